@@ -1,0 +1,79 @@
+#include "Browser/BrowserUI.h"
+
+#include <cwctype>
+
+#include "Browser/BrowserCtrl.h"
+#include "Browser/BrowserManager.h"
+
+namespace Browser {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"BrowserUI";
+
+bool SameNoCase(LPCTSTR a, LPCTSTR b) {
+  if (!a || !b) return false;
+  for (; *a && *b; ++a, ++b)
+    if (std::towlower(*a) != std::towlower(*b)) return false;
+  return *a == *b;
+}
+
+}  // namespace
+
+BrowserUI::BrowserUI(BrowserDlg* owner, HWND parent)
+    : parent_window(parent), owner(owner), browser_ctrl(nullptr), current_browser_id(-1) {
+  SetBkColor(0xFFFFFFFF);
+}
+
+BrowserUI::~BrowserUI() = default;
+
+LPCTSTR BrowserUI::GetClass() const { return kClassName; }
+
+LPVOID BrowserUI::GetInterface(LPCTSTR pstrName) {
+  if (SameNoCase(pstrName, kClassName)) return this;
+  return CControlUI::GetInterface(pstrName);
+}
+
+void BrowserUI::SetPos(RECT rc, bool bNeedInvalidate) {
+  bool empty = rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0;
+  if (browser_ctrl && !empty)
+    browser_ctrl->ShowBrowser(current_browser_id, rc.left, rc.top, rc.right - rc.left,
+                              rc.bottom - rc.top);
+  CControlUI::SetPos(rc, bNeedInvalidate);
+}
+
+void BrowserUI::SetBrowserCtrl(BrowserCtrl* ctrl) { browser_ctrl = ctrl; }
+
+void BrowserUI::SelectBrowser(int browser_id) {
+  current_browser_id = browser_id;
+  if (!browser_ctrl) return;
+  const RECT& rc = GetPos();
+  browser_ctrl->ShowBrowser(browser_id, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+CefRefPtr<CefBrowser> BrowserUI::GetCurrentBrowser() {
+  return browser_ctrl ? browser_ctrl->GetBrowserById(current_browser_id) : nullptr;
+}
+
+void BrowserUI::CloseBrowser(int browser_id) {
+  if (!browser_ctrl) return;
+  if (CefRefPtr<CefBrowser> browser = browser_ctrl->GetBrowserById(browser_id))
+    browser->GetHost()->CloseBrowser(false);
+}
+
+void BrowserUI::CreateBrowser(const std::wstring& url, bool load_in_current) {
+  if (!browser_ctrl) return;
+  CefBrowserSettings settings;
+  const RECT& pos = GetPos();
+  CefRect rect(pos.left, pos.top, pos.right - pos.left, pos.bottom - pos.top);
+  if (load_in_current) {
+    CefRefPtr<CefBrowser> browser = browser_ctrl->GetBrowserById(current_browser_id);
+    if (!browser) return;
+    if (CefRefPtr<CefFrame> frame = browser->GetMainFrame()) frame->LoadURL(CefString(url));
+    return;
+  }
+  CefRefPtr<CefRequestContext> context = BrowserManager::Get()->GetRequestContext();
+  browser_ctrl->CreateBrowser(parent_window, url, rect, settings, context);
+}
+
+}  // namespace Browser

@@ -1,0 +1,367 @@
+#include "src/cef_browser_impl.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "include/base/cef_bind.h"
+#include "include/wrapper/cef_closure_task.h"
+#include "win_qt.h"
+
+namespace cefimpl {
+
+class FrameImpl : public CefFrame {
+ public:
+  explicit FrameImpl(BrowserImpl* browser) : browser_(browser) {}
+  void Forget() { browser_ = nullptr; }
+
+  bool IsValid() override { return browser_ && browser_->page(); }
+  void Undo() override {}
+  void Redo() override {}
+  void Cut() override {}
+  void Copy() override {}
+  void Paste() override {}
+  void Delete() override {}
+  void SelectAll() override {}
+  void ViewSource() override {}
+  void LoadRequest(CefRefPtr<CefRequest> request) override {
+    if (request) LoadURL(request->GetURL());
+  }
+  void LoadURL(const CefString& url) override {
+    if (browser_) browser_->LoadUrl(url.ToString());
+  }
+  void ExecuteJavaScript(const CefString& code, const CefString& script_url,
+                         int start_line) override {
+    if (browser_ && browser_->page()) browser_->page()->RunJavaScript(code.ToString());
+  }
+  bool IsMain() override { return true; }
+  bool IsFocused() override { return true; }
+  CefString GetName() override { return CefString(); }
+  int64 GetIdentifier() override { return browser_ ? browser_->GetIdentifier() : 0; }
+  CefRefPtr<CefFrame> GetParent() override { return nullptr; }
+  CefString GetURL() override { return browser_ ? browser_->Url() : std::string(); }
+  CefRefPtr<CefBrowser> GetBrowser() override { return browser_; }
+  void SendProcessMessage(CefProcessId target_process,
+                          CefRefPtr<CefProcessMessage> message) override {}
+
+ private:
+  BrowserImpl* browser_;
+  IMPLEMENT_REFCOUNTING(FrameImpl);
+};
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TolvexCefBrowserWindow";
+
+int g_next_id = 1;
+
+std::vector<CefRefPtr<BrowserImpl>>& LiveBrowsers() {
+  static std::vector<CefRefPtr<BrowserImpl>> browsers;
+  return browsers;
+}
+
+LRESULT CALLBACK BrowserWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* browser = reinterpret_cast<BrowserImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  switch (msg) {
+    case WM_DESTROY:
+      if (browser) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        browser->OnWindowDestroyed();
+      }
+      break;
+    case WM_SETFOCUS:
+      if (browser) browser->OnWindowFocused();
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void RegisterWindowClass() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = BrowserWndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kWindowClass;
+  registered = RegisterClassExW(&wc) != 0;
+}
+
+HWND TopLevelOf(HWND hwnd) {
+  HWND top = hwnd;
+  for (HWND p = GetParent(top); p; p = GetParent(top)) top = p;
+  return top;
+}
+
+void CreateLater(CefWindowInfo info, CefRefPtr<CefClient> client, std::string url,
+                 CefRefPtr<CefRequestContext> context) {
+  BrowserImpl::Create(info, client, url, context);
+}
+
+}  // namespace
+
+BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client,
+                         CefRefPtr<CefRequestContext> context, std::shared_ptr<Storage> storage)
+    : id_(id), client_(client), context_(context), storage_(std::move(storage)) {
+  frame_ = new FrameImpl(this);
+}
+
+BrowserImpl::~BrowserImpl() {
+  frame_->Forget();
+  EndPage();
+}
+
+CefRefPtr<BrowserImpl> BrowserImpl::Create(const CefWindowInfo& info, CefRefPtr<CefClient> client,
+                                           const std::string& url,
+                                           CefRefPtr<CefRequestContext> context) {
+  auto& ctx = Context::Get();
+  if (!ctx.initialized()) return nullptr;
+  if (info.parent_window && !IsWindow(info.parent_window)) return nullptr;
+  if (!context) context = ctx.global_context();
+  std::shared_ptr<Storage> storage = StorageOf(context);
+  if (!storage || !storage->profile) return nullptr;
+
+  RegisterWindowClass();
+  const std::wstring name = info.window_name.ToWString();
+  HWND hwnd = CreateWindowExW(info.ex_style, kWindowClass, name.c_str(), info.style, info.x, info.y,
+                              info.width, info.height, info.parent_window, info.menu,
+                              GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd) return nullptr;
+
+  CefRefPtr<BrowserImpl> browser = new BrowserImpl(g_next_id++, client, context, storage);
+  browser->hwnd_ = hwnd;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(browser.get()));
+  browser->page_ = CurrentEngine().CreatePage(browser->id_, storage->profile.get(), browser.get());
+  if (!browser->page_) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+    browser->hwnd_ = nullptr;
+    browser->closed_ = true;
+    return nullptr;
+  }
+  browser->page_->SetPdfViewerEnabled(PdfEnabledFor(context));
+  if (QWidget* view = browser->page_->View()) winqt::SetContentWidget(hwnd, view);
+  LiveBrowsers().push_back(browser);
+
+  if (client) {
+    if (auto handler = client->GetLifeSpanHandler()) handler->OnAfterCreated(browser.get());
+  }
+  if (!url.empty() && browser->Live()) browser->page_->Load(url);
+  return browser;
+}
+
+void BrowserImpl::EndAll() {
+  auto browsers = std::move(LiveBrowsers());
+  LiveBrowsers().clear();
+  for (auto& b : browsers) {
+    b->closed_ = true;
+    HWND hwnd = b->hwnd_;
+    b->hwnd_ = nullptr;
+    if (hwnd && IsWindow(hwnd)) {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      winqt::SetContentWidget(hwnd, nullptr);
+    }
+    b->EndPage();
+    if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+    b->client_ = nullptr;
+  }
+}
+
+bool BrowserImpl::Live() const {
+  return !closed_ && page_ && Context::Get().accepting_tasks();
+}
+
+void BrowserImpl::EndPage() {
+  if (!page_) return;
+  page_->Detach();
+  page_.reset();
+}
+
+bool BrowserImpl::CanGoBack() { return page_ && page_->CanGoBack(); }
+void BrowserImpl::GoBack() {
+  if (Live()) page_->GoBack();
+}
+bool BrowserImpl::CanGoForward() { return page_ && page_->CanGoForward(); }
+void BrowserImpl::GoForward() {
+  if (Live()) page_->GoForward();
+}
+bool BrowserImpl::IsLoading() { return page_ && page_->IsLoading(); }
+void BrowserImpl::Reload() {
+  if (Live()) page_->Reload(false);
+}
+void BrowserImpl::ReloadIgnoreCache() {
+  if (Live()) page_->Reload(true);
+}
+void BrowserImpl::StopLoad() {
+  if (Live()) page_->Stop();
+}
+
+CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() { return frame_.get(); }
+
+void BrowserImpl::GetFrameIdentifiers(std::vector<int64>& identifiers) {
+  identifiers.assign(1, id_);
+}
+
+void BrowserImpl::GetFrameNames(std::vector<CefString>& names) { names.assign(1, CefString()); }
+
+void BrowserImpl::LoadUrl(const std::string& url) {
+  if (Live()) page_->Load(url);
+}
+
+std::string BrowserImpl::Url() { return page_ ? page_->Url() : std::string(); }
+
+void BrowserImpl::CloseBrowser(bool force_close) {
+  if (!Live()) return;
+  if (force_close) {
+    BeginClose();
+  } else {
+    page_->RequestClose();
+  }
+}
+
+bool BrowserImpl::TryCloseBrowser() {
+  CloseBrowser(false);
+  return false;
+}
+
+void BrowserImpl::SetFocus(bool focus) {
+  if (Live()) page_->SetFocus(focus);
+}
+
+void BrowserImpl::OnWindowFocused() {
+  if (Live()) page_->SetFocus(true);
+}
+
+// The page may close: the client decides through DoClose; without its own
+// handling the top-level window is asked to close, and the browser ends
+// when its own window is destroyed.
+void BrowserImpl::BeginClose() {
+  if (close_started_ || !Live()) return;
+  close_started_ = true;
+  CefRefPtr<BrowserImpl> self(this);
+  bool handled = false;
+  if (client_) {
+    if (auto handler = client_->GetLifeSpanHandler()) handled = handler->DoClose(this);
+  }
+  if (!handled && hwnd_ && IsWindow(hwnd_)) PostMessageW(TopLevelOf(hwnd_), WM_CLOSE, 0, 0);
+}
+
+void BrowserImpl::OnWindowDestroyed() {
+  if (closed_) return;
+  CefRefPtr<BrowserImpl> self(this);
+  closed_ = true;
+  if (hwnd_) winqt::SetContentWidget(hwnd_, nullptr);
+  hwnd_ = nullptr;
+  EndPage();
+  auto& live = LiveBrowsers();
+  live.erase(std::remove(live.begin(), live.end(), self), live.end());
+  if (client_ && Context::Get().accepting_tasks()) {
+    if (auto handler = client_->GetLifeSpanHandler()) handler->OnBeforeClose(this);
+  }
+  // A closed browser lets its client go (which may hold the browser).
+  client_ = nullptr;
+}
+
+void BrowserImpl::ReportLoadingState() {
+  if (!Live()) return;
+  const std::tuple<bool, bool, bool> state{loading_, page_->CanGoBack(), page_->CanGoForward()};
+  if (reported_ && state == last_state_) return;
+  reported_ = true;
+  last_state_ = state;
+  if (!client_) return;
+  if (auto handler = client_->GetLoadHandler())
+    handler->OnLoadingStateChange(this, std::get<0>(state), std::get<1>(state),
+                                  std::get<2>(state));
+}
+
+void BrowserImpl::OnUrlChanged(const std::string& url) {
+  if (!Live() || !client_) return;
+  CefRefPtr<BrowserImpl> self(this);
+  if (auto handler = client_->GetDisplayHandler()) handler->OnAddressChange(this, frame_.get(), url);
+  ReportLoadingState();
+}
+
+void BrowserImpl::OnTitleChanged(const std::string& title) {
+  if (!Live() || !client_) return;
+  CefRefPtr<BrowserImpl> self(this);
+  if (auto handler = client_->GetDisplayHandler()) handler->OnTitleChange(this, title);
+}
+
+void BrowserImpl::OnLoadStarted() {
+  if (!Live()) return;
+  CefRefPtr<BrowserImpl> self(this);
+  loading_ = true;
+  ReportLoadingState();
+  if (!Live() || !client_) return;
+  if (auto handler = client_->GetLoadHandler()) handler->OnLoadStart(this, frame_.get(), TT_EXPLICIT);
+}
+
+void BrowserImpl::OnLoadFinished(bool ok, int code, const std::string& error_text,
+                                 const std::string& failed_url) {
+  if (!Live()) return;
+  CefRefPtr<BrowserImpl> self(this);
+  if (client_) {
+    if (auto handler = client_->GetLoadHandler()) {
+      if (ok)
+        handler->OnLoadEnd(this, frame_.get(), code > 0 ? code : 200);
+      else
+        handler->OnLoadError(this, frame_.get(), static_cast<cef_errorcode_t>(code), error_text,
+                             failed_url);
+    }
+  }
+  loading_ = false;
+  ReportLoadingState();
+}
+
+void BrowserImpl::OnHistoryChanged() {
+  CefRefPtr<BrowserImpl> self(this);
+  ReportLoadingState();
+}
+
+void BrowserImpl::OnFullscreenRequested(bool on) {
+  if (!Live() || !client_) return;
+  CefRefPtr<BrowserImpl> self(this);
+  if (auto handler = client_->GetDisplayHandler()) handler->OnFullscreenModeChange(this, on);
+}
+
+void BrowserImpl::OnConsoleMessage(int level, const std::string& message,
+                                   const std::string& source, int line) {
+  if (!Live() || !client_) return;
+  CefRefPtr<BrowserImpl> self(this);
+  if (auto handler = client_->GetDisplayHandler())
+    handler->OnConsoleMessage(this, static_cast<cef_log_severity_t>(level), message, source, line);
+}
+
+void BrowserImpl::OnCloseAllowed() { BeginClose(); }
+
+void BrowserImpl::OnRenderProcessTerminated(int status) {
+  if (!Live() || !client_) return;
+  CefRefPtr<BrowserImpl> self(this);
+  if (auto handler = client_->GetRequestHandler())
+    handler->OnRenderProcessTerminated(this, static_cast<cef_termination_status_t>(status));
+}
+
+}  // namespace cefimpl
+
+bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                                   const CefString& url, const CefBrowserSettings& settings,
+                                   CefRefPtr<CefDictionaryValue> extra_info,
+                                   CefRefPtr<CefRequestContext> request_context) {
+  auto& ctx = cefimpl::Context::Get();
+  if (!ctx.initialized() || windowInfo.windowless_rendering_enabled) return false;
+  if (windowInfo.parent_window && !IsWindow(windowInfo.parent_window)) return false;
+  CefRefPtr<CefRequestContext> context = request_context ? request_context : ctx.global_context();
+  auto storage = cefimpl::StorageOf(context);
+  if (!storage || !storage->profile) return false;
+  return CefPostTask(TID_UI, base::Bind(&cefimpl::CreateLater, windowInfo, client, url.ToString(),
+                                        context));
+}
+
+CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(
+    const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
+    const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extra_info,
+    CefRefPtr<CefRequestContext> request_context) {
+  if (!CefCurrentlyOn(TID_UI) || windowInfo.windowless_rendering_enabled) return nullptr;
+  return cefimpl::BrowserImpl::Create(windowInfo, client, url.ToString(), request_context).get();
+}

@@ -1,0 +1,51 @@
+#include "LayoutMath.h"
+
+#include <algorithm>
+
+namespace DuiLib {
+
+std::vector<int> DistributeSizes(const std::vector<LayoutItem>& items, int available, int childPadding) {
+  const size_t n = items.size();
+  std::vector<int> sizes(n, 0);
+  std::vector<bool> settled(n, false);
+  int remaining = available - (n > 1 ? static_cast<int>(n - 1) * childPadding : 0);
+  for (size_t i = 0; i < n; ++i) {
+    remaining -= items[i].padding;
+    if (items[i].fixed > 0) {
+      sizes[i] = std::clamp(items[i].fixed, items[i].min, std::max(items[i].min, items[i].max));
+      settled[i] = true;
+      remaining -= sizes[i];
+    }
+  }
+  // Shared items clamped by their limits leave or take space from the others.
+  for (bool changed = true; changed;) {
+    changed = false;
+    int count = 0;
+    for (size_t i = 0; i < n; ++i) count += settled[i] ? 0 : 1;
+    if (count == 0) break;
+    const int share = std::max(0, remaining) / count;
+    for (size_t i = 0; i < n; ++i) {
+      if (settled[i]) continue;
+      const int hi = std::max(items[i].min, items[i].max);
+      if (share < items[i].min || share > hi) {
+        sizes[i] = std::clamp(share, items[i].min, hi);
+        settled[i] = true;
+        remaining -= sizes[i];
+        changed = true;
+      }
+    }
+  }
+  int count = 0;
+  for (size_t i = 0; i < n; ++i) count += settled[i] ? 0 : 1;
+  if (count > 0) {
+    const int total = std::max(0, remaining);
+    const int share = total / count;
+    int last = -1;
+    for (size_t i = 0; i < n; ++i)
+      if (!settled[i]) { sizes[i] = share; last = static_cast<int>(i); }
+    if (last >= 0) sizes[static_cast<size_t>(last)] += total - share * count;
+  }
+  return sizes;
+}
+
+}  // namespace DuiLib

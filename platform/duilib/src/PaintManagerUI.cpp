@@ -1,0 +1,663 @@
+// The per-window part of CPaintManagerUI.
+#include "PaintManagerUI.h"
+#include "KitCursor.h"
+
+#include <QFont>
+#include <QFontMetrics>
+
+#include <algorithm>
+
+#include "ControlUI.h"
+#include "ResourceStore.h"
+#include "ShadowUI.h"
+#include "win_qt.h"
+
+namespace DuiLib {
+
+struct CPaintManagerUI::FontEntry {
+  QFont font;
+};
+
+namespace {
+
+bool Inside(const RECT& rc, POINT pt) {
+  return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
+}
+
+bool FindByPoint(CControlUI* c, void* data) { return Inside(c->GetPos(), *static_cast<POINT*>(data)); }
+
+struct NameQuery {
+  const wchar_t* name;
+};
+
+bool FindByName(CControlUI* c, void* data) {
+  return c->GetName() == static_cast<NameQuery*>(data)->name;
+}
+
+bool InSubtree(CControlUI* node, CControlUI* root) {
+  for (CControlUI* c = node; c; c = c->GetParent())
+    if (c == root) return true;
+  return false;
+}
+
+WORD KeyState() {
+  WORD state = 0;
+  if (::GetKeyState(VK_CONTROL) < 0) state |= MK_CONTROL;
+  if (::GetKeyState(VK_SHIFT) < 0) state |= MK_SHIFT;
+  return state;
+}
+
+}  // namespace
+
+CPaintManagerUI::CPaintManagerUI() : m_alive(std::make_shared<int>(0)) { m_shadow = std::make_unique<CShadowUI>(); }
+
+CPaintManagerUI::~CPaintManagerUI() {
+  m_alive.reset();
+  if (m_shadow) m_shadow->Destroy();
+  FlushDelayedCleanup();
+  CControlUI* root = m_pRoot;
+  m_pRoot = nullptr;
+  delete root;
+  FlushDelayedCleanup();
+}
+
+void CPaintManagerUI::Init(HWND hWnd, LPCTSTR name) {
+  m_hWndPaint = hWnd;
+  m_sName = name;
+}
+
+bool CPaintManagerUI::AttachDialog(CControlUI* pControl) {
+  SetFocus(nullptr);
+  m_pEventHover = m_pEventClick = m_pEventRClick = nullptr;
+  if (m_pRoot && m_pRoot != pControl) {
+    AddDelayedCleanup(m_pRoot);
+  }
+  m_pRoot = pControl;
+  m_bUpdateNeeded = true;
+  m_bFirstLayout = true;
+  if (!pControl) return false;
+  InitControls(pControl, nullptr);
+  if (m_hWndPaint) {
+    ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+    UpdateShadow();
+  }
+  return true;
+}
+
+bool CPaintManagerUI::InitControls(CControlUI* pControl, CControlUI* pParent) {
+  if (!pControl) return false;
+  pControl->SetManager(this, pParent ? pParent : pControl->GetParent(), true);
+  return true;
+}
+
+void CPaintManagerUI::ReapObjects(CControlUI* pControl) {
+  if (!pControl) return;
+  if (m_pFocus == pControl) m_pFocus = nullptr;
+  if (m_pEventHover == pControl) m_pEventHover = nullptr;
+  if (m_pEventClick == pControl) m_pEventClick = nullptr;
+  if (m_pEventRClick == pControl) m_pEventRClick = nullptr;
+  if (m_pRoot == pControl) m_pRoot = nullptr;
+  KillTimer(pControl);
+  for (auto it = m_optionGroups.begin(); it != m_optionGroups.end();) {
+    int i = it->second.Find(pControl);
+    if (i >= 0) it->second.Remove(i);
+    if (it->second.IsEmpty()) it = m_optionGroups.erase(it);
+    else ++it;
+  }
+  m_delayedCleanup.erase(std::remove(m_delayedCleanup.begin(), m_delayedCleanup.end(), pControl),
+                         m_delayedCleanup.end());
+  for (auto& n : m_asyncNotify)
+    if (n.pSender == pControl) n.pSender = nullptr;
+}
+
+CControlUI* CPaintManagerUI::FindControl(LPCTSTR pstrName) const {
+  if (!m_pRoot || !pstrName) return nullptr;
+  NameQuery q{pstrName};
+  return m_pRoot->FindControl(FindByName, &q, UIFIND_ALL);
+}
+
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
+  if (!m_pRoot) return nullptr;
+  return m_pRoot->FindControl(FindByPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
+}
+
+CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* pParent, POINT pt) const {
+  if (!pParent) pParent = m_pRoot;
+  if (!pParent) return nullptr;
+  return pParent->FindControl(FindByPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
+}
+
+CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* pParent, LPCTSTR pstrName) const {
+  if (!pParent) pParent = m_pRoot;
+  if (!pParent || !pstrName) return nullptr;
+  NameQuery q{pstrName};
+  return pParent->FindControl(FindByName, &q, UIFIND_ALL);
+}
+
+void CPaintManagerUI::Invalidate() {
+  if (m_hWndPaint && ::IsWindow(m_hWndPaint)) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+}
+
+void CPaintManagerUI::Invalidate(RECT& rcItem) {
+  if (rcItem.left >= rcItem.right || rcItem.top >= rcItem.bottom) return;
+  if (m_hWndPaint && ::IsWindow(m_hWndPaint)) ::InvalidateRect(m_hWndPaint, &rcItem, FALSE);
+}
+
+SIZE CPaintManagerUI::GetClientSize() const {
+  RECT rc{0, 0, 0, 0};
+  if (m_hWndPaint) ::GetClientRect(m_hWndPaint, &rc);
+  return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
+void CPaintManagerUI::SetInitSize(int cx, int cy) {
+  m_szInitWindowSize = SIZE{cx, cy};
+  if (!m_pRoot && m_hWndPaint)
+    ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+void CPaintManagerUI::UpdateLayout() {
+  for (int pass = 0; pass < 4 && m_pRoot && m_hWndPaint; ++pass) {
+    if (!m_bUpdateNeeded && !m_pRoot->IsUpdateNeeded()) return;
+    RECT rc{};
+    ::GetClientRect(m_hWndPaint, &rc);
+    if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+    m_bUpdateNeeded = false;
+    m_pRoot->SetPos(rc, true);
+    if (m_bFirstLayout) {
+      m_bFirstLayout = false;
+      SendNotify(m_pRoot, DUI_MSGTYPE_WINDOWINIT, 0, 0, false);
+    }
+  }
+}
+
+void CPaintManagerUI::AddFont(int id, LPCTSTR name, int size, bool bold, bool underline, bool italic,
+                              bool setDefault) {
+  auto entry = std::make_shared<FontEntry>();
+  entry->font = MakeFont(name ? name : L"", m_dpi.Scale(size), bold, underline, italic);
+  m_fonts[id] = entry;
+  if (setDefault) m_defaultFontId = id;
+}
+
+QFont CPaintManagerUI::GetFont(int id) const {
+  auto it = m_fonts.find(id);
+  if (it != m_fonts.end()) return it->second->font;
+  const auto& store = ResourceStore::Get();
+  auto sit = store.sharedFonts.find(id);
+  if (id >= 0 && sit != store.sharedFonts.end()) return sit->second.font;
+  auto dit = m_fonts.find(m_defaultFontId);
+  if (m_defaultFontId >= 0 && dit != m_fonts.end()) return dit->second->font;
+  auto sdit = store.sharedFonts.find(store.sharedDefaultFont);
+  if (store.sharedDefaultFont >= 0 && sdit != store.sharedFonts.end()) return sdit->second.font;
+  return MakeFont(L"", m_dpi.Scale(12), false, false, false);
+}
+
+int CPaintManagerUI::GetFontHeight(int id) const { return QFontMetrics(GetFont(id)).height(); }
+
+bool CPaintManagerUI::AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl) {
+  if (!pStrGroupName || !*pStrGroupName || !pControl) return false;
+  CDuiPtrArray& group = m_optionGroups[pStrGroupName];
+  if (group.Find(pControl) >= 0) return false;
+  group.Add(pControl);
+  return true;
+}
+
+CDuiPtrArray* CPaintManagerUI::GetOptionGroup(LPCTSTR pStrGroupName) {
+  auto it = m_optionGroups.find(pStrGroupName ? pStrGroupName : L"");
+  return it == m_optionGroups.end() ? nullptr : &it->second;
+}
+
+void CPaintManagerUI::RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl) {
+  auto it = m_optionGroups.find(pStrGroupName ? pStrGroupName : L"");
+  if (it == m_optionGroups.end()) return;
+  int i = it->second.Find(pControl);
+  if (i >= 0) it->second.Remove(i);
+  if (it->second.IsEmpty()) m_optionGroups.erase(it);
+}
+
+void CPaintManagerUI::RemoveAllOptionGroups() { m_optionGroups.clear(); }
+
+void CPaintManagerUI::SetFocus(CControlUI* pControl) {
+  if (pControl == m_pFocus) return;
+  if (m_pFocus) {
+    CControlUI* old = m_pFocus;
+    m_pFocus = nullptr;
+    TEventUI event;
+    event.Type = UIEVENT_KILLFOCUS;
+    event.pSender = pControl;
+    event.dwTimestamp = ::GetTickCount();
+    old->Event(event);
+    SendNotify(old, DUI_MSGTYPE_KILLFOCUS);
+  }
+  if (pControl && pControl->GetManager() == this && pControl->IsVisible() && pControl->IsEnabled()) {
+    m_pFocus = pControl;
+    TEventUI event;
+    event.Type = UIEVENT_SETFOCUS;
+    event.pSender = pControl;
+    event.dwTimestamp = ::GetTickCount();
+    pControl->Event(event);
+    if (m_pFocus == pControl) SendNotify(pControl, DUI_MSGTYPE_SETFOCUS);
+  }
+}
+
+bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse) {
+  if (!pControl || !m_hWndPaint) return false;
+  for (auto& t : m_timers)
+    if (t.sender == pControl && t.localId == nTimerID) return ::SetTimer(m_hWndPaint, t.winId, uElapse, nullptr) != 0;
+  UINT id = m_nextTimerId++;
+  if (!::SetTimer(m_hWndPaint, id, uElapse, nullptr)) return false;
+  m_timers.push_back(TimerInfo{pControl, nTimerID, id});
+  return true;
+}
+
+bool CPaintManagerUI::KillTimer(CControlUI* pControl, UINT nTimerID) {
+  for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+    if (it->sender == pControl && it->localId == nTimerID) {
+      if (m_hWndPaint && ::IsWindow(m_hWndPaint)) ::KillTimer(m_hWndPaint, it->winId);
+      m_timers.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CPaintManagerUI::KillTimer(CControlUI* pControl) {
+  for (auto it = m_timers.begin(); it != m_timers.end();) {
+    if (it->sender == pControl) {
+      if (m_hWndPaint && ::IsWindow(m_hWndPaint)) ::KillTimer(m_hWndPaint, it->winId);
+      it = m_timers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void CPaintManagerUI::SetCapture() {
+  if (m_hWndPaint) ::SetCapture(m_hWndPaint);
+  m_bMouseCapture = true;
+}
+
+void CPaintManagerUI::ReleaseCapture() {
+  if (m_bMouseCapture) ::ReleaseCapture();
+  m_bMouseCapture = false;
+}
+
+bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier) {
+  if (!pNotifier || std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier) != m_notifiers.end()) return false;
+  m_notifiers.push_back(pNotifier);
+  return true;
+}
+
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier) {
+  auto it = std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier);
+  if (it == m_notifiers.end()) return false;
+  m_notifiers.erase(it);
+  return true;
+}
+
+void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync) {
+  Msg.ptMouse = m_ptLastMousePos;
+  Msg.dwTimestamp = ::GetTickCount();
+  if (!bAsync) {
+    const std::vector<INotifyUI*> notifiers = m_notifiers;
+    for (INotifyUI* n : notifiers) {
+      if (std::find(m_notifiers.begin(), m_notifiers.end(), n) == m_notifiers.end()) continue;
+      n->Notify(Msg);
+    }
+    return;
+  }
+  m_asyncNotify.push_back(Msg);
+  std::weak_ptr<int> alive = m_alive;
+  if (winqt::HasApplication()) {
+    winqt::PostToMainThread([this, alive] {
+      if (alive.expired() || m_asyncNotify.empty()) return;
+      TNotifyUI msg = m_asyncNotify.front();
+      m_asyncNotify.erase(m_asyncNotify.begin());
+      if (msg.pSender) SendNotify(msg, false);
+    });
+  }
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam, LPARAM lParam,
+                                 bool bAsync) {
+  TNotifyUI msg;
+  msg.pSender = pControl;
+  msg.sType = pstrMessage;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  SendNotify(msg, bAsync);
+}
+
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter) {
+  if (std::find(m_preFilters.begin(), m_preFilters.end(), pFilter) != m_preFilters.end()) return false;
+  m_preFilters.push_back(pFilter);
+  return true;
+}
+
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter) {
+  auto it = std::find(m_preFilters.begin(), m_preFilters.end(), pFilter);
+  if (it == m_preFilters.end()) return false;
+  m_preFilters.erase(it);
+  return true;
+}
+
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter) {
+  if (std::find(m_filters.begin(), m_filters.end(), pFilter) != m_filters.end()) return false;
+  m_filters.push_back(pFilter);
+  return true;
+}
+
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter) {
+  auto it = std::find(m_filters.begin(), m_filters.end(), pFilter);
+  if (it == m_filters.end()) return false;
+  m_filters.erase(it);
+  return true;
+}
+
+void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl) {
+  if (!pControl) return;
+  // Out of the tree at once: no more input, focus or hover for it.
+  if (InSubtree(m_pFocus, pControl)) m_pFocus = nullptr;
+  if (InSubtree(m_pEventHover, pControl)) m_pEventHover = nullptr;
+  if (InSubtree(m_pEventClick, pControl)) m_pEventClick = nullptr;
+  if (InSubtree(m_pEventRClick, pControl)) m_pEventRClick = nullptr;
+  pControl->SetManager(this, nullptr, false);
+  m_delayedCleanup.push_back(pControl);
+  if (m_bCleanupPosted) return;
+  if (!winqt::HasApplication()) {
+    FlushDelayedCleanup();
+    return;
+  }
+  m_bCleanupPosted = true;
+  std::weak_ptr<int> alive = m_alive;
+  winqt::PostToMainThread([this, alive] {
+    if (alive.expired()) return;
+    m_bCleanupPosted = false;
+    FlushDelayedCleanup();
+  });
+}
+
+void CPaintManagerUI::FlushDelayedCleanup() {
+  while (!m_delayedCleanup.empty()) {
+    CControlUI* c = m_delayedCleanup.back();
+    m_delayedCleanup.pop_back();
+    delete c;
+  }
+}
+
+void CPaintManagerUI::UpdateShadow() {
+  if (m_shadow && m_hWndPaint) m_shadow->Update(m_hWndPaint);
+}
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  for (IMessageFilterUI* f : std::vector<IMessageFilterUI*>(m_preFilters)) {
+    bool handled = false;
+    LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
+    if (handled) {
+      lRes = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CPaintManagerUI::SetHot(CControlUI* pNewHover, POINT pt, WPARAM wParam) {
+  TEventUI event;
+  event.ptMouse = pt;
+  event.wParam = wParam;
+  event.wKeyState = KeyState();
+  event.dwTimestamp = ::GetTickCount();
+  if (pNewHover != m_pEventHover && m_pEventHover) {
+    CControlUI* old = m_pEventHover;
+    m_pEventHover = nullptr;
+    event.Type = UIEVENT_MOUSELEAVE;
+    event.pSender = old;
+    old->Event(event);
+  }
+  if (pNewHover && pNewHover != m_pEventHover) {
+    m_pEventHover = pNewHover;
+    event.Type = UIEVENT_MOUSEENTER;
+    event.pSender = pNewHover;
+    pNewHover->Event(event);
+  }
+}
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  if (!m_hWndPaint) return false;
+  for (IMessageFilterUI* f : std::vector<IMessageFilterUI*>(m_filters)) {
+    bool handled = false;
+    LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
+    if (handled) {
+      lRes = r;
+      return true;
+    }
+  }
+  switch (uMsg) {
+    case WM_CLOSE:
+      SetFocus(nullptr);
+      m_pEventHover = m_pEventClick = m_pEventRClick = nullptr;
+      if (m_bMouseCapture) ReleaseCapture();
+      break;
+    case WM_DESTROY:
+      if (m_shadow) m_shadow->Destroy();
+      for (auto& t : m_timers) ::KillTimer(m_hWndPaint, t.winId);
+      m_timers.clear();
+      break;
+    case WM_ERASEBKGND:
+      lRes = 1;
+      return true;
+    case WM_PAINT: {
+      UpdateLayout();
+      PAINTSTRUCT ps{};
+      HDC hdc = ::BeginPaint(m_hWndPaint, &ps);
+      if (hdc && m_pRoot) {
+        RECT rcPaint = ps.rcPaint;
+        if (rcPaint.right <= rcPaint.left || rcPaint.bottom <= rcPaint.top) ::GetClientRect(m_hWndPaint, &rcPaint);
+        m_pRoot->Paint(hdc, rcPaint, nullptr);
+      }
+      ::EndPaint(m_hWndPaint, &ps);
+      lRes = 0;
+      return true;
+    }
+    case WM_SIZE:
+      if (m_pFocus) {
+        TEventUI event;
+        event.Type = UIEVENT_WINDOWSIZE;
+        event.pSender = m_pFocus;
+        event.dwTimestamp = ::GetTickCount();
+        m_pFocus->Event(event);
+      }
+      if (m_pRoot) m_pRoot->NeedUpdate();
+      m_bUpdateNeeded = true;
+      ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+      UpdateShadow();
+      break;
+    case WM_MOVE:
+    case WM_SHOWWINDOW:
+    case WM_ACTIVATE:
+      UpdateShadow();
+      break;
+    case WM_TIMER:
+      for (const auto& t : std::vector<TimerInfo>(m_timers)) {
+        if (t.winId != static_cast<UINT>(wParam)) continue;
+        TEventUI event;
+        event.Type = UIEVENT_TIMER;
+        event.pSender = t.sender;
+        event.wParam = t.localId;
+        event.dwTimestamp = ::GetTickCount();
+        t.sender->Event(event);
+        lRes = 0;
+        return true;
+      }
+      break;
+    case WM_MOUSEMOVE: {
+      if (!m_bMouseTracking) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = m_hWndPaint;
+        ::TrackMouseEvent(&tme);
+        m_bMouseTracking = true;
+      }
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_ptLastMousePos = pt;
+      CControlUI* pNewHover = FindControl(pt);
+      if (!m_pEventClick) SetHot(pNewHover, pt, wParam);
+      TEventUI event;
+      event.ptMouse = pt;
+      event.wParam = wParam;
+      event.lParam = lParam;
+      event.wKeyState = static_cast<WORD>(wParam);
+      event.dwTimestamp = ::GetTickCount();
+      event.Type = UIEVENT_MOUSEMOVE;
+      if (m_pEventClick) {
+        event.pSender = m_pEventClick;
+        m_pEventClick->Event(event);
+      } else if (pNewHover && m_pEventHover == pNewHover) {
+        event.pSender = pNewHover;
+        pNewHover->Event(event);
+        // The cursor follows the control under the pointer.
+        if (m_pEventHover && (m_pEventHover->GetControlFlags() & UIFLAG_SETCURSOR)) {
+          event.Type = UIEVENT_SETCURSOR;
+          m_pEventHover->Event(event);
+        } else {
+          SetKitCursor(IDC_ARROW);
+        }
+      }
+      lRes = 0;
+      return true;
+    }
+    case WM_MOUSELEAVE:
+      m_bMouseTracking = false;
+      if (!m_pEventClick) SetHot(nullptr, m_ptLastMousePos, 0);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      ::SetFocus(m_hWndPaint);
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_ptLastMousePos = pt;
+      CControlUI* pControl = FindControl(pt);
+      if (!pControl || pControl->GetManager() != this) break;
+      SetHot(pControl, pt, wParam);
+      m_pEventClick = pControl;
+      pControl->SetFocus();
+      SetCapture();
+      if (m_pEventClick != pControl) break;
+      TEventUI event;
+      event.Type = uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK;
+      event.pSender = pControl;
+      event.ptMouse = pt;
+      event.wParam = wParam;
+      event.lParam = lParam;
+      event.wKeyState = static_cast<WORD>(wParam);
+      event.dwTimestamp = ::GetTickCount();
+      pControl->Event(event);
+      lRes = 0;
+      return true;
+    }
+    case WM_LBUTTONUP: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_ptLastMousePos = pt;
+      if (!m_pEventClick) break;
+      ReleaseCapture();
+      CControlUI* pControl = m_pEventClick;
+      m_pEventClick = nullptr;
+      TEventUI event;
+      event.Type = UIEVENT_BUTTONUP;
+      event.pSender = pControl;
+      event.ptMouse = pt;
+      event.wParam = wParam;
+      event.lParam = lParam;
+      event.wKeyState = static_cast<WORD>(wParam);
+      event.dwTimestamp = ::GetTickCount();
+      pControl->Event(event);
+      SetHot(FindControl(pt), pt, wParam);
+      lRes = 0;
+      return true;
+    }
+    case WM_RBUTTONDOWN: {
+      ::SetFocus(m_hWndPaint);
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_ptLastMousePos = pt;
+      CControlUI* pControl = FindControl(pt);
+      if (!pControl || pControl->GetManager() != this) break;
+      pControl->SetFocus();
+      m_pEventRClick = pControl;
+      TEventUI event;
+      event.Type = UIEVENT_RBUTTONDOWN;
+      event.pSender = pControl;
+      event.ptMouse = pt;
+      event.wParam = wParam;
+      event.lParam = lParam;
+      event.dwTimestamp = ::GetTickCount();
+      pControl->Event(event);
+      lRes = 0;
+      return true;
+    }
+    case WM_RBUTTONUP: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_ptLastMousePos = pt;
+      CControlUI* pControl = m_pEventRClick;
+      m_pEventRClick = nullptr;
+      if (!pControl) break;
+      TEventUI event;
+      event.Type = UIEVENT_RBUTTONUP;
+      event.pSender = pControl;
+      event.ptMouse = pt;
+      event.wParam = wParam;
+      event.lParam = lParam;
+      event.dwTimestamp = ::GetTickCount();
+      pControl->Event(event);
+      // The context menu request goes to the control under the pointer.
+      CControlUI* target = FindControl(pt);
+      if (target && target == pControl) {
+        event.Type = UIEVENT_CONTEXTMENU;
+        event.pSender = target;
+        event.wParam = static_cast<WPARAM>(pt.x);
+        event.lParam = static_cast<LPARAM>(pt.y);
+        target->Event(event);
+      }
+      lRes = 0;
+      return true;
+    }
+    case WM_MOUSEWHEEL: {
+      CControlUI* pControl = FindControl(m_ptLastMousePos);
+      if (!pControl || pControl->GetManager() != this) break;
+      TEventUI event;
+      event.Type = UIEVENT_SCROLLWHEEL;
+      event.pSender = pControl;
+      event.ptMouse = m_ptLastMousePos;
+      event.wParam = wParam;
+      event.lParam = lParam;
+      event.wKeyState = KeyState();
+      event.dwTimestamp = ::GetTickCount();
+      pControl->Event(event);
+      lRes = 0;
+      return true;
+    }
+    case WM_CAPTURECHANGED:
+      m_bMouseCapture = false;
+      break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: {
+      if (!m_pFocus) break;
+      TEventUI event;
+      event.Type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;
+      event.pSender = m_pFocus;
+      event.chKey = static_cast<wchar_t>(wParam);
+      event.ptMouse = m_ptLastMousePos;
+      event.wParam = wParam;
+      event.lParam = lParam;
+      event.wKeyState = KeyState();
+      event.dwTimestamp = ::GetTickCount();
+      m_pFocus->Event(event);
+      lRes = 0;
+      return true;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace DuiLib

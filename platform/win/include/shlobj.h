@@ -1,0 +1,3 @@
+// Provided by windows.h here.
+#pragma once
+#include "windows.h"

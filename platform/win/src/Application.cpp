@@ -1,0 +1,157 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QThread>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "MainThreadQueue.h"
+#include "win_qt.h"
+#include "windows.h"
+
+namespace {
+
+// Static initialisation runs on the main thread, before main().
+const std::thread::id g_mainThread = std::this_thread::get_id();
+
+thread_local DWORD t_lastError = 0;
+
+struct Arguments {
+  int argc = 0;
+  char** argv = nullptr;
+  std::vector<std::string> storage;  // when read from /proc/self/cmdline
+  std::vector<char*> pointers;
+  std::wstring commandLine;
+  bool set = false;
+};
+
+Arguments& Args() {
+  static Arguments args;
+  if (!args.set) {
+    args.set = true;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string arg;
+    while (std::getline(in, arg, '\0')) args.storage.push_back(arg);
+    if (args.storage.empty()) args.storage.push_back("tolvex");
+    for (auto& s : args.storage) args.pointers.push_back(s.data());
+    args.pointers.push_back(nullptr);
+    args.argc = static_cast<int>(args.storage.size());
+    args.argv = args.pointers.data();
+    args.commandLine = winapp::JoinCommandLine(args.argc, args.argv, 0);
+  }
+  return args;
+}
+
+}  // namespace
+
+namespace winapp {
+
+std::wstring Widen(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                    nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+  return out;
+}
+
+std::wstring JoinCommandLine(int argc, char** argv, int from) {
+  std::wstring line;
+  for (int i = from; i < argc; ++i) {
+    if (i > from) line += L' ';
+    const std::wstring arg = Widen(argv[i] ? argv[i] : "");
+    const bool quote = arg.empty() || arg.find_first_of(L" \t\"") != std::wstring::npos;
+    if (!quote) {
+      line += arg;
+      continue;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+      if (c == L'\\') {
+        ++backslashes;
+        continue;
+      }
+      if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
+      else line.append(backslashes, L'\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+  }
+  return line;
+}
+
+}  // namespace winapp
+
+namespace winqt {
+
+int& Argc() { return Args().argc; }
+char** Argv() { return Args().argv; }
+
+void SetArguments(int argc, char** argv) {
+  Arguments& args = Args();
+  args.argc = argc;
+  args.argv = argv;
+  args.commandLine = winapp::JoinCommandLine(argc, argv, 0);
+}
+
+QApplication* EnsureApplication() {
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    MainThreadQueue::Get().Attach();
+    return existing;
+  }
+  static QApplication* app = nullptr;
+  if (!app) {
+    app = new QApplication(Argc(), Argv());
+    // Windows programs end their loop themselves, not when a window closes.
+    app->setQuitOnLastWindowClosed(false);
+    MainThreadQueue::Get().Attach();
+  }
+  return app;
+}
+
+bool HasApplication() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+void PostToMainThread(std::function<void()> fn) { MainThreadQueue::Get().Post(std::move(fn)); }
+
+}  // namespace winqt
+
+DWORD WINAPI GetLastError() { return t_lastError; }
+void WINAPI SetLastError(DWORD error) { t_lastError = error; }
+
+namespace {
+char g_moduleAnchor;
+}
+
+HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
+  if (moduleName) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<HMODULE>(&g_moduleAnchor);
+}
+
+LPWSTR WINAPI GetCommandLineW() { return Args().commandLine.data(); }
+
+HRESULT WINAPI CoInitialize(LPVOID) { return S_OK; }
+HRESULT WINAPI CoInitializeEx(LPVOID, DWORD) { return S_OK; }
+void WINAPI CoUninitialize() {}

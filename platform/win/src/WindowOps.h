@@ -1,0 +1,39 @@
+// Window operations shared by the window functions and the widgets.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include "WindowTable.h"
+#include "windows.h"
+
+namespace winwin {
+
+// Client origin in screen coordinates.
+QPoint ClientOrigin(const WindowObject* w);
+// Sends WM_SIZE / WM_MOVE when the value or the size type changed.
+void ReportSize(WindowObject* w, QSize size);
+void ReportMove(WindowObject* w, QPoint pos);
+// Moves and sizes a window (rect in its parent's client coordinates, or
+// on the screen for a top-level window) and reports the change.
+void ApplyGeometry(WindowObject* w, const QRect& rect);
+// WM_GETMINMAXINFO with the defaults filled in; applies the track sizes.
+MINMAXINFO QueryMinMax(WindowObject* w);
+// Minimises or un-minimises the widget, remembering the request so that the
+// window system's echo of it is not taken for a change of its own.
+void RequestMinimized(WindowObject* w, bool minimized);
+// A window-state change from the window system: true when it is new.
+bool IsOwnStateEcho(WindowObject* w, bool minimized);
+// Runs DestroyWindow's message sequence for a window whose widget is being
+// deleted by Qt (the widget is not touched).
+void DestroyFromWidget(HWND hwnd);
+
+// Mouse capture and the window that last got a mouse message.
+HWND Capture();
+void SetMouseWindow(HWND hwnd);
+// The window that had the focus before.
+HWND LastFocus();
+void SetLastFocus(HWND hwnd);
+
+}  // namespace winwin
