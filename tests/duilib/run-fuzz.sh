@@ -10,5 +10,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 corpus=$(mktemp -d)
 cp "$here/../../skin/BrowserDlg.xml" "$corpus/"
 printf '<Window><VerticalLayout><Button name="b"/></VerticalLayout></Window>' > "$corpus/small.xml"
-QT_QPA_PLATFORM=offscreen "$fuzzer" -max_total_time="$seconds" -max_len=8192 -dict="$here/skin.dict" "$corpus"
+LSAN_OPTIONS="suppressions=$here/lsan.supp" QT_QPA_PLATFORM=offscreen "$fuzzer" -max_total_time="$seconds" -max_len=8192 -dict="$here/skin.dict" "$corpus"
 rm -rf "$corpus"
