@@ -34,4 +34,5 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DTOLVEX_DEFAULT_START_URL=http://127.0.0.1:18081/ \
   -DTOLVEX_FALLBACK_NODE_URL=http://127.0.0.1:18082/ \
   "$@"
-cmake --build "$build" -j "$(nproc)"
+# SETUP_TARGETS limits the build to some targets.
+cmake --build "$build" -j "$(nproc)" ${SETUP_TARGETS:+--target $SETUP_TARGETS}

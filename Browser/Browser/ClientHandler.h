@@ -160,7 +160,7 @@ class ClientHandler : public CefClient,
   std::string GetLastDownloadPath() const { return last_download_path; }
 
   const std::vector<CefRefPtr<CefBrowser>>& Browsers() const { return browsers; }
-  bool HasRouterForTesting() const { return message_router != nullptr; }
+  CefRefPtr<CefMessageRouterBrowserSide> RouterForTesting() const { return message_router; }
 
  private:
   HWND main_window = nullptr;

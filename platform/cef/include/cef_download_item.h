@@ -8,6 +8,7 @@ class CefDownloadItem : public virtual CefBaseRefCounted {
   virtual bool IsInProgress() = 0;
   virtual bool IsComplete() = 0;
   virtual bool IsCanceled() = 0;
+  virtual bool IsInterrupted() = 0;
   virtual int64 GetCurrentSpeed() = 0;
   // -1 while the total size is not known.
   virtual int GetPercentComplete() = 0;

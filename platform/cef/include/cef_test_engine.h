@@ -3,8 +3,12 @@
 // or CefInitialize; it stays for the rest of the process.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "include/internal/cef_types_wrappers.h"
 
 #include "include/cef_request_context.h"
 
@@ -74,6 +78,25 @@ struct FakePageRecord {
   bool pdf_viewer_enabled = true;
   bool focused = false;
   bool alive = true;
+  int opened_by = 0;  // browser whose new-window request this page adopted
+  std::vector<std::vector<std::pair<int, std::string>>> menus;  // shown: (id, label), 0 separator
+  std::vector<int> menu_commands;  // commands carried out by the page
+};
+
+// A page's new-window request, as the engine reports it.
+struct FakeWindowRequest {
+  std::string url;
+  int disposition = 3;  // cef_window_open_disposition_t
+  bool user_gesture = true;
+  bool modified_input = false;  // middle click or Ctrl/Shift/Meta held
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct FakeMenuRequest {
+  bool editable = false;
+  std::string selection;
+  std::string link_url;
+  uint32_t edit_flags = 0;  // cef_context_menu_edit_state_flags_t
 };
 
 // Every fake page made so far, in creation order.
@@ -94,5 +117,16 @@ bool FakeConsoleMessage(int browser_id, int level, const std::string& message,
                         const std::string& source, int line);
 bool FakeWindowClose(int browser_id);  // the page itself asks to close
 bool FakeRendererGone(int browser_id, int status);
+bool FakeNewWindow(int browser_id, const FakeWindowRequest& request);
+// Asks for a context menu; a shown menu waits for FakeChooseMenu.
+bool FakeContextMenu(int browser_id, const FakeMenuRequest& request);
+// Picks a command of the menu shown last (-1: closes it without one).
+bool FakeChooseMenu(int browser_id, int command_id);
+// A key reaching the page; returns true when the client took it.
+bool FakeKey(int browser_id, const CefKeyEvent& event);
+// A drag entering the page; returns true when it was refused.
+bool FakeDragEnter(int browser_id, unsigned mask, bool is_link);
+// A storage request; the answer, -1 while none has come.
+int* FakeQuota(int browser_id, const std::string& origin, int64_t size);
 
 }  // namespace cef_testing

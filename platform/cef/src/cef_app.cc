@@ -13,6 +13,7 @@
 #include "win_qt.h"
 #include "src/cef_browser_impl.h"
 #include "src/cef_context.h"
+#include "src/cef_download.h"
 
 namespace cefimpl {
 namespace {
@@ -124,6 +125,8 @@ void Context::Shutdown() {
   accepting_tasks_.store(false);
   // Pages and views first, then the profiles they use.
   BrowserImpl::EndAll();
+  EndUrlRequests();
+  EndDownloads();
   CurrentEngine().FlushDeletions();
   global_context_ = nullptr;
   for (auto& weak : storages_) {

@@ -1,10 +1,17 @@
 #include "src/cef_browser_impl.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include <QWidget>
 
 #include "include/base/cef_bind.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "src/cef_download.h"
+#include "src/cef_drag_data.h"
+#include "src/cef_menu_model.h"
 #include "win_qt.h"
 
 namespace cefimpl {
@@ -114,7 +121,8 @@ BrowserImpl::~BrowserImpl() {
 
 CefRefPtr<BrowserImpl> BrowserImpl::Create(const CefWindowInfo& info, CefRefPtr<CefClient> client,
                                            const std::string& url,
-                                           CefRefPtr<CefRequestContext> context) {
+                                           CefRefPtr<CefRequestContext> context,
+                                           BrowserImpl* opener) {
   auto& ctx = Context::Get();
   if (!ctx.initialized()) return nullptr;
   if (info.parent_window && !IsWindow(info.parent_window)) return nullptr;
@@ -131,6 +139,10 @@ CefRefPtr<BrowserImpl> BrowserImpl::Create(const CefWindowInfo& info, CefRefPtr<
 
   CefRefPtr<BrowserImpl> browser = new BrowserImpl(g_next_id++, client, context, storage);
   browser->hwnd_ = hwnd;
+  if (opener) {
+    browser->popup_ = true;
+    browser->opener_hwnd_ = opener->hwnd_;
+  }
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(browser.get()));
   browser->page_ = CurrentEngine().CreatePage(browser->id_, storage->profile.get(), browser.get());
   if (!browser->page_) {
@@ -340,6 +352,169 @@ void BrowserImpl::OnRenderProcessTerminated(int status) {
   CefRefPtr<BrowserImpl> self(this);
   if (auto handler = client_->GetRequestHandler())
     handler->OnRenderProcessTerminated(this, static_cast<cef_termination_status_t>(status));
+}
+
+namespace {
+
+class RequestCallbackImpl : public CefRequestCallback {
+ public:
+  explicit RequestCallbackImpl(std::function<void(bool)> answer) : answer_(std::move(answer)) {}
+  void Continue(bool allow) override {
+    if (!answer_) return;
+    auto answer = std::move(answer_);
+    answer_ = nullptr;
+    answer(allow);
+  }
+  void Cancel() override { Continue(false); }
+
+ private:
+  std::function<void(bool)> answer_;
+  IMPLEMENT_REFCOUNTING(RequestCallbackImpl);
+};
+
+class RunContextMenuCallbackImpl : public CefRunContextMenuCallback {
+ public:
+  explicit RunContextMenuCallbackImpl(std::function<void(int)> chosen)
+      : chosen_(std::move(chosen)) {}
+  void Continue(int command_id, cef_event_flags_t event_flags) override { Run(command_id); }
+  void Cancel() override { Run(-1); }
+
+ private:
+  void Run(int id) {
+    if (!chosen_) return;
+    auto chosen = std::move(chosen_);
+    chosen_ = nullptr;
+    chosen(id);
+  }
+  std::function<void(int)> chosen_;
+  IMPLEMENT_REFCOUNTING(RunContextMenuCallbackImpl);
+};
+
+// TOLVEX_CONTEXTMENU_LOG=<file>: every context menu shown is appended as one
+// line, its entries "id:label" separated by tabs, separators as "-".
+void LogMenu(const std::vector<MenuEntry>& entries) {
+  const char* path = std::getenv("TOLVEX_CONTEXTMENU_LOG");
+  if (!path || !*path) return;
+  std::string line;
+  for (const MenuEntry& e : entries) {
+    if (!line.empty()) line += '\t';
+    line += e.command_id ? std::to_string(e.command_id) + ":" + e.label : "-";
+  }
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
+bool IsTabLike(int disposition) {
+  return disposition == WOD_NEW_FOREGROUND_TAB || disposition == WOD_NEW_BACKGROUND_TAB ||
+         disposition == WOD_NEW_WINDOW;
+}
+
+}  // namespace
+
+// A link opened in a special way (modifier key, middle button) asks
+// OnOpenURLFromTab; every other request asks OnBeforePopup, and a pop-up the
+// client lets go on adopts the engine's request, keeping window.opener.
+void BrowserImpl::OnNewWindowRequested(const NewWindowRequest& request) {
+  if (!Live() || !client_) return;
+  CefRefPtr<BrowserImpl> self(this);
+  const auto disposition = static_cast<WindowOpenDisposition>(request.disposition);
+  // A page cannot ask for a background tab by itself: that is always a link
+  // opened with Ctrl or the middle button.
+  const bool special = disposition == WOD_NEW_BACKGROUND_TAB ||
+                       (request.user_gesture && request.modified_input && IsTabLike(disposition));
+  if (special) {
+    bool cancel = false;
+    if (auto handler = client_->GetRequestHandler())
+      cancel = handler->OnOpenURLFromTab(this, frame_.get(), request.url, disposition, true);
+    if (!cancel && Live()) page_->Load(request.url);
+    return;
+  }
+  CefPopupFeatures features;
+  features.x = request.x, features.xSet = request.x != 0;
+  features.y = request.y, features.ySet = request.y != 0;
+  features.width = request.width, features.widthSet = request.width > 0;
+  features.height = request.height, features.heightSet = request.height > 0;
+  CefWindowInfo info;
+  info.SetAsPopup(nullptr, CefString());
+  if (features.xSet) info.x = features.x;
+  if (features.ySet) info.y = features.y;
+  if (features.widthSet) info.width = features.width;
+  if (features.heightSet) info.height = features.height;
+  CefRefPtr<CefClient> client = client_;
+  CefBrowserSettings settings;
+  CefRefPtr<CefDictionaryValue> extra_info;
+  bool no_javascript_access = false;
+  bool cancel = false;
+  if (auto handler = client_->GetLifeSpanHandler())
+    cancel = handler->OnBeforePopup(this, frame_.get(), request.url, CefString(), disposition,
+                                    request.user_gesture, features, info, client, settings,
+                                    extra_info, &no_javascript_access);
+  if (cancel || !Live() || info.windowless_rendering_enabled) return;
+  CefRefPtr<BrowserImpl> popup = Create(info, client, std::string(), context_, this);
+  if (popup && popup->page_) popup->page_->Adopt(request.native);
+}
+
+void BrowserImpl::OnContextMenu(const ContextMenuData& data) {
+  if (!Live() || !client_) return;
+  CefRefPtr<BrowserImpl> self(this);
+  CefRefPtr<CefMenuModel> model = StandardMenu(data, CanGoBack(), CanGoForward());
+  CefRefPtr<CefContextMenuParams> params = MakeContextMenuParams(data);
+  CefRefPtr<CefContextMenuHandler> handler = client_->GetContextMenuHandler();
+  if (handler) handler->OnBeforeContextMenu(this, frame_.get(), params, model);
+  if (!Live() || model->GetCount() == 0) return;
+  auto chosen = [self, params, handler](int id) { self->RunMenuCommand(id, params, handler); };
+  if (handler && handler->RunContextMenu(this, frame_.get(), params, model,
+                                         new RunContextMenuCallbackImpl(chosen)))
+    return;
+  const std::vector<MenuEntry> entries = VisibleEntries(model);
+  if (entries.empty()) return;
+  LogMenu(entries);
+  page_->ShowContextMenu(entries, data.x, data.y, chosen);
+}
+
+void BrowserImpl::RunMenuCommand(int command_id, CefRefPtr<CefContextMenuParams> params,
+                                 CefRefPtr<CefContextMenuHandler> handler) {
+  if (!Live()) return;
+  CefRefPtr<BrowserImpl> self(this);
+  if (command_id >= 0) {
+    const bool handled = handler && handler->OnContextMenuCommand(this, frame_.get(), params,
+                                                                  command_id, EVENTFLAG_NONE);
+    if (!handled && Live()) page_->RunMenuCommand(command_id);
+  }
+  if (handler && Live()) handler->OnContextMenuDismissed(this, frame_.get());
+}
+
+bool BrowserImpl::OnKeyEvent(const CefKeyEvent& event) {
+  if (!Live() || !client_) return false;
+  CefRefPtr<BrowserImpl> self(this);
+  auto handler = client_->GetKeyboardHandler();
+  bool is_keyboard_shortcut = false;
+  return handler && handler->OnPreKeyEvent(this, event, nullptr, &is_keyboard_shortcut);
+}
+
+bool BrowserImpl::OnDragEnter(unsigned mask, const DragInfo& drag) {
+  if (!Live() || !client_) return false;
+  CefRefPtr<BrowserImpl> self(this);
+  auto handler = client_->GetDragHandler();
+  return handler && handler->OnDragEnter(this, MakeDragData(drag),
+                                         static_cast<cef_drag_operations_mask_t>(mask));
+}
+
+void BrowserImpl::OnQuotaRequested(const std::string& origin, int64 size,
+                                   std::function<void(bool)> answer) {
+  CefRefPtr<CefRequestCallback> callback = new RequestCallbackImpl(std::move(answer));
+  CefRefPtr<BrowserImpl> self(this);
+  auto handler = Live() && client_ ? client_->GetRequestHandler() : nullptr;
+  if (!handler || !handler->OnQuotaRequest(this, origin, size, callback)) callback->Continue(false);
+}
+
+void BrowserImpl::OnDownloadRequested(std::shared_ptr<EngineDownload> download) {
+  if (!Live() || !client_) return download->Cancel();
+  CefRefPtr<BrowserImpl> self(this);
+  QWidget* parent = hwnd_ ? winqt::WidgetFromHwnd(hwnd_) : nullptr;
+  BeginDownload(this, client_, download, parent);
 }
 
 }  // namespace cefimpl

@@ -20,7 +20,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   // Makes the window and the page on the main thread; null on failure.
   static CefRefPtr<BrowserImpl> Create(const CefWindowInfo& info, CefRefPtr<CefClient> client,
                                        const std::string& url,
-                                       CefRefPtr<CefRequestContext> context);
+                                       CefRefPtr<CefRequestContext> context,
+                                       BrowserImpl* opener = nullptr);
   // Ends every live browser without callbacks (engine shutdown).
   static void EndAll();
 
@@ -38,7 +39,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   bool IsSame(CefRefPtr<CefBrowser> that) override {
     return that.get() == static_cast<CefBrowser*>(this);
   }
-  bool IsPopup() override { return false; }
+  bool IsPopup() override { return popup_; }
   bool HasDocument() override { return page_ != nullptr; }
   CefRefPtr<CefFrame> GetMainFrame() override;
   CefRefPtr<CefFrame> GetFocusedFrame() override { return GetMainFrame(); }
@@ -52,7 +53,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   bool TryCloseBrowser() override;
   void SetFocus(bool focus) override;
   CefWindowHandle GetWindowHandle() override { return hwnd_; }
-  CefWindowHandle GetOpenerWindowHandle() override { return nullptr; }
+  CefWindowHandle GetOpenerWindowHandle() override { return opener_hwnd_; }
   bool HasView() override { return true; }
   CefRefPtr<CefClient> GetClient() override { return client_; }
   CefRefPtr<CefRequestContext> GetRequestContext() override { return context_; }
@@ -76,6 +77,13 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
                         int line) override;
   void OnCloseAllowed() override;
   void OnRenderProcessTerminated(int status) override;
+  void OnNewWindowRequested(const NewWindowRequest& request) override;
+  void OnContextMenu(const ContextMenuData& data) override;
+  bool OnKeyEvent(const CefKeyEvent& event) override;
+  bool OnDragEnter(unsigned mask, const DragInfo& drag) override;
+  void OnQuotaRequested(const std::string& origin, int64 size,
+                        std::function<void(bool)> answer) override;
+  void OnDownloadRequested(std::shared_ptr<EngineDownload> download) override;
 
   // From the window procedure of the browser's own window.
   void OnWindowDestroyed();
@@ -94,6 +102,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   void BeginClose();
   void EndPage();
   void ReportLoadingState();
+  void RunMenuCommand(int command_id, CefRefPtr<CefContextMenuParams> params,
+                      CefRefPtr<CefContextMenuHandler> handler);
 
   const int id_;
   CefRefPtr<CefClient> client_;
@@ -101,6 +111,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   std::shared_ptr<Storage> storage_;
   std::unique_ptr<EnginePage> page_;
   HWND hwnd_ = nullptr;
+  bool popup_ = false;
+  HWND opener_hwnd_ = nullptr;
   CefRefPtr<FrameImpl> frame_;
   bool closed_ = false;
   bool close_started_ = false;

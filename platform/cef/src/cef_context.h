@@ -65,4 +65,7 @@ CefRefPtr<CefRequestContext> MakeGlobalContext(const CefSettings& settings);
 std::shared_ptr<Storage> StorageOf(CefRefPtr<CefRequestContext> context);
 bool PdfEnabledFor(CefRefPtr<CefRequestContext> context);
 
+// Ends running URL requests without callbacks (engine shutdown).
+void EndUrlRequests();
+
 }  // namespace cefimpl

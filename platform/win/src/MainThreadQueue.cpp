@@ -12,6 +12,7 @@ const QEvent::Type kRunEvent = static_cast<QEvent::Type>(QEvent::User + 0x3A1);
 class QueueReceiver : public QObject {
  public:
   bool event(QEvent* e) override {
+    MainThreadQueue::Get().Sync();
     if (e->type() == kRunEvent) {
       MainThreadQueue::Get().RunOne();
       return true;

@@ -20,6 +20,9 @@ class MainThreadQueue {
   // Main thread, once the application exists.
   void Attach();
   void RunOne();
+  // Orders what a poster wrote under the queue's lock (the event object
+  // included) before the main thread reads it.
+  void Sync() { std::lock_guard<std::mutex> lock(mutex_); }
 
  private:
   std::mutex mutex_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "include/internal/cef_types_wrappers.h"
+
 class QWidget;
 
 namespace cefimpl {
@@ -41,6 +43,65 @@ class EngineProfile {
   virtual void* NativeProfile() = 0;
 };
 
+// A page's request for a new window; valid while the event runs.
+struct NewWindowRequest {
+  std::string url;
+  int disposition = WOD_NEW_FOREGROUND_TAB;  // cef_window_open_disposition_t
+  bool user_gesture = false;
+  // The user's last input on the page was a middle click or held Ctrl,
+  // Shift or Meta: a link opened in a special way.
+  bool modified_input = false;
+  int x = 0, y = 0, width = 0, height = 0;  // 0: not given
+  void* native = nullptr;                   // for EnginePage::Adopt
+};
+
+// What was under the mouse when the context menu was asked for.
+struct ContextMenuData {
+  int x = 0, y = 0;
+  uint32 type_flags = 0;  // cef_context_menu_type_flags_t
+  uint32 edit_flags = 0;  // cef_context_menu_edit_state_flags_t
+  bool editable = false;
+  bool has_image = false;
+  std::string link_url, source_url, page_url, frame_url, selection, title;
+};
+
+struct MenuEntry {
+  int command_id = 0;  // 0: separator
+  std::string label;
+  bool enabled = true;
+};
+
+struct DragInfo {
+  bool is_link = false, is_fragment = false, is_file = false;
+  std::string link_url, link_title, text, html;
+  std::vector<std::string> files;
+};
+
+// A download the engine started; states are cef-independent.
+class EngineDownload {
+ public:
+  enum State { kRequested, kInProgress, kCompleted, kCancelled, kInterrupted };
+  struct Snapshot {
+    State state = kRequested;
+    int64 received = 0;
+    int64 total = -1;  // -1: not known
+    std::string path;  // full path once accepted
+    std::string url;
+    std::string suggested_name;
+    std::string mime_type;
+    uint32 id = 0;
+  };
+  virtual ~EngineDownload() = default;
+  virtual Snapshot Get() = 0;
+  // Accepts into path (a full file path); Cancel before accepting refuses it.
+  virtual void Accept(const std::string& path) = 0;
+  virtual void Cancel() = 0;
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+  // Called on every change after Accept.
+  virtual void SetObserver(std::function<void()> observer) = 0;
+};
+
 // Events of one page, raised by the backend on the main thread.
 class PageEvents {
  public:
@@ -60,6 +121,18 @@ class PageEvents {
   virtual void OnCloseAllowed() = 0;
   // status: a cef_termination_status_t value.
   virtual void OnRenderProcessTerminated(int status) = 0;
+  // Not adopted while this runs: the engine opens nothing.
+  virtual void OnNewWindowRequested(const NewWindowRequest& request) = 0;
+  virtual void OnContextMenu(const ContextMenuData& data) = 0;
+  // Before the page sees the key; true: the page never gets it.
+  virtual bool OnKeyEvent(const CefKeyEvent& event) = 0;
+  // mask: cef_drag_operations_mask_t bits; true refuses the drag.
+  virtual bool OnDragEnter(unsigned mask, const DragInfo& drag) = 0;
+  // answer may be called later, once.
+  virtual void OnQuotaRequested(const std::string& origin, int64 size,
+                                std::function<void(bool)> answer) = 0;
+  // Not accepted while this runs: the download is cancelled.
+  virtual void OnDownloadRequested(std::shared_ptr<EngineDownload> download) = 0;
 };
 
 // One page with its view.
@@ -80,6 +153,14 @@ class EnginePage {
   virtual void SetFocus(bool focus) = 0;
   virtual void RunJavaScript(const std::string& code) = 0;
   virtual void SetPdfViewerEnabled(bool enabled) = 0;
+  // Opens a new-window request of another page in this one (keeps its opener).
+  virtual bool Adopt(void* native_request) = 0;
+  // Shows a menu at (x, y) of the view; chosen gets the command id, or -1
+  // when the menu closes without one.
+  virtual void ShowContextMenu(const std::vector<MenuEntry>& entries, int x, int y,
+                               std::function<void(int)> chosen) = 0;
+  // Carries out a context menu command (a cef_menu_id_t value).
+  virtual void RunMenuCommand(int command_id) = 0;
   // The view widget to put into the browser's window (null without one).
   virtual QWidget* View() = 0;
   // Stops all events; the page and its view are deleted after this call.

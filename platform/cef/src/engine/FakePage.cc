@@ -69,6 +69,25 @@ class FakePage : public EnginePage {
   void RunJavaScript(const std::string&) override {}
   void SetPdfViewerEnabled(bool enabled) override { Rec().pdf_viewer_enabled = enabled; }
   QWidget* View() override { return nullptr; }
+  bool Adopt(void* native_request) override {
+    Rec().opened_by = *static_cast<int*>(native_request);
+    return true;
+  }
+  void ShowContextMenu(const std::vector<MenuEntry>& entries, int, int,
+                       std::function<void(int)> chosen) override {
+    std::vector<std::pair<int, std::string>> shown;
+    for (const MenuEntry& e : entries) shown.emplace_back(e.command_id, e.label);
+    Rec().menus.push_back(shown);
+    chosen_ = std::move(chosen);
+  }
+  void RunMenuCommand(int command_id) override { Rec().menu_commands.push_back(command_id); }
+  bool Choose(int id) {
+    if (!chosen_) return false;
+    auto chosen = std::move(chosen_);
+    chosen_ = nullptr;
+    chosen(id);
+    return true;
+  }
   void Detach() override {
     if (!events_) return;
     events_ = nullptr;
@@ -118,6 +137,7 @@ class FakePage : public EnginePage {
     if (events_) events_->OnLoadFinished(true, 200, std::string(), std::string());
   }
 
+  std::function<void(int)> chosen_;
   int browser_id_;
   size_t index_;
   PageEvents* events_;
@@ -206,6 +226,66 @@ bool FakeRendererGone(int browser_id, int status) {
   if (!p) return false;
   p->events()->OnRenderProcessTerminated(status);
   return true;
+}
+
+bool FakeNewWindow(int browser_id, const FakeWindowRequest& request) {
+  auto* p = Live(browser_id);
+  if (!p) return false;
+  cefimpl::NewWindowRequest n;
+  n.url = request.url;
+  n.disposition = request.disposition;
+  n.user_gesture = request.user_gesture;
+  n.modified_input = request.modified_input;
+  n.x = request.x, n.y = request.y, n.width = request.width, n.height = request.height;
+  int opener = browser_id;
+  n.native = &opener;
+  p->events()->OnNewWindowRequested(n);
+  return true;
+}
+
+bool FakeContextMenu(int browser_id, const FakeMenuRequest& request) {
+  auto* p = Live(browser_id);
+  if (!p) return false;
+  cefimpl::ContextMenuData d;
+  d.editable = request.editable;
+  d.selection = request.selection;
+  d.link_url = request.link_url;
+  d.edit_flags = request.edit_flags;
+  d.type_flags = CM_TYPEFLAG_PAGE | (d.editable ? CM_TYPEFLAG_EDITABLE : 0) |
+                 (d.selection.empty() ? 0 : CM_TYPEFLAG_SELECTION) |
+                 (d.link_url.empty() ? 0 : CM_TYPEFLAG_LINK);
+  p->events()->OnContextMenu(d);
+  return true;
+}
+
+bool FakeChooseMenu(int browser_id, int command_id) {
+  auto* p = Live(browser_id);
+  return p && p->Choose(command_id);
+}
+
+bool FakeKey(int browser_id, const CefKeyEvent& event) {
+  auto* p = Live(browser_id);
+  return p && p->events()->OnKeyEvent(event);
+}
+
+bool FakeDragEnter(int browser_id, unsigned mask, bool is_link) {
+  auto* p = Live(browser_id);
+  if (!p) return false;
+  cefimpl::DragInfo info;
+  info.is_link = is_link;
+  if (is_link) info.link_url = "http://127.0.0.1/linked";
+  return p->events()->OnDragEnter(mask, info);
+}
+
+int* FakeQuota(int browser_id, const std::string& origin, int64_t size) {
+  static int answers[64];
+  static int next = 0;
+  int* answer = &answers[next++ % 64];
+  *answer = -1;
+  auto* p = Live(browser_id);
+  if (!p) return answer;
+  p->events()->OnQuotaRequested(origin, size, [answer](bool allow) { *answer = allow ? 1 : 0; });
+  return answer;
 }
 
 }  // namespace cef_testing

@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -51,6 +52,7 @@ class QtProfile : public EngineProfile {
       profile_->setHttpAcceptLanguage(QString::fromStdString(locale));
     if (!options.user_agent.empty())
       profile_->setHttpUserAgent(QString::fromStdString(options.user_agent));
+    QObject::connect(profile_, &QWebEngineProfile::downloadRequested, profile_, &RouteDownload);
   }
 
   ~QtProfile() override { DeleteSoon(profile_); }

@@ -7,6 +7,7 @@
 
 class QObject;
 class QWebEngineProfile;
+class QWebEngineDownloadRequest;
 
 namespace cefimpl {
 
@@ -14,5 +15,8 @@ namespace cefimpl {
 void DeleteSoon(QObject* object);
 
 std::unique_ptr<EnginePage> MakeQtPage(QWebEngineProfile* profile, PageEvents* events);
+
+// Hands a profile's download to the page that started it (cancelled without one).
+void RouteDownload(QWebEngineDownloadRequest* request);
 
 }  // namespace cefimpl

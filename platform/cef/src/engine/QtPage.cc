@@ -1,6 +1,18 @@
 // A page and its view on Qt WebEngine.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
+#include <QTimer>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineQuotaRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -9,9 +21,11 @@
 #include <QWebEngineView>
 
 #include <cstdlib>
+#include <map>
 
 #include "include/internal/cef_types.h"
 #include "src/engine/QtEngine.h"
+#include "win_qt.h"
 
 namespace cefimpl {
 namespace {
@@ -43,14 +57,213 @@ int TerminationStatus(QWebEnginePage::RenderProcessTerminationStatus status) {
   }
 }
 
+uint32 EventFlags(Qt::KeyboardModifiers m, bool keypad) {
+  uint32 f = EVENTFLAG_NONE;
+  if (m & Qt::ShiftModifier) f |= EVENTFLAG_SHIFT_DOWN;
+  if (m & Qt::ControlModifier) f |= EVENTFLAG_CONTROL_DOWN;
+  if (m & Qt::AltModifier) f |= EVENTFLAG_ALT_DOWN;
+  if (m & Qt::MetaModifier) f |= EVENTFLAG_COMMAND_DOWN;
+  if (keypad) f |= EVENTFLAG_IS_KEY_PAD;
+  return f;
+}
+
+int Disposition(QWebEngineNewWindowRequest::DestinationType d) {
+  switch (d) {
+    case QWebEngineNewWindowRequest::InNewWindow: return WOD_NEW_WINDOW;
+    case QWebEngineNewWindowRequest::InNewTab: return WOD_NEW_FOREGROUND_TAB;
+    case QWebEngineNewWindowRequest::InNewDialog: return WOD_NEW_POPUP;
+    case QWebEngineNewWindowRequest::InNewBackgroundTab: return WOD_NEW_BACKGROUND_TAB;
+  }
+  return WOD_UNKNOWN;
+}
+
+// The view: its focus proxy (the widget that gets the page's input) is
+// filtered for keys and drags before the page sees them, and the context
+// menu goes to the layer.
+class WebView : public QWebEngineView {
+ public:
+  explicit WebView(PageEvents** events) : events_(events) {}
+
+  // The user's last input was a middle click or held Ctrl, Shift or Meta.
+  bool modified_input() const { return modified_input_; }
+
+  void Hook() {
+    QWidget* proxy = focusProxy();
+    if (!proxy || proxy == hooked_) return;
+    if (hooked_) hooked_->removeEventFilter(this);
+    hooked_ = proxy;
+    proxy->installEventFilter(this);
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished ||
+        e->type() == QEvent::Show)
+      QTimer::singleShot(0, this, [this] { Hook(); });
+    return QWebEngineView::event(e);
+  }
+
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    QWebEngineContextMenuRequest* r = lastContextMenuRequest();
+    if (!r || !*events_) return;
+    ContextMenuData d;
+    d.x = r->position().x();
+    d.y = r->position().y();
+    d.link_url = r->linkUrl().toString().toStdString();
+    d.title = r->linkText().toStdString();
+    d.source_url = r->mediaUrl().toString().toStdString();
+    d.selection = r->selectedText().toStdString();
+    d.editable = r->isContentEditable();
+    d.page_url = page()->url().toString().toStdString();
+    d.frame_url = d.page_url;
+    d.has_image = r->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage;
+    d.type_flags = CM_TYPEFLAG_PAGE;
+    if (!d.link_url.empty()) d.type_flags |= CM_TYPEFLAG_LINK;
+    if (r->mediaType() != QWebEngineContextMenuRequest::MediaTypeNone)
+      d.type_flags |= CM_TYPEFLAG_MEDIA;
+    if (!d.selection.empty()) d.type_flags |= CM_TYPEFLAG_SELECTION;
+    if (d.editable) d.type_flags |= CM_TYPEFLAG_EDITABLE;
+    const auto f = r->editFlags();
+    const std::pair<QWebEngineContextMenuRequest::EditFlag, uint32> edit[] = {
+        {QWebEngineContextMenuRequest::CanUndo, CM_EDITFLAG_CAN_UNDO},
+        {QWebEngineContextMenuRequest::CanRedo, CM_EDITFLAG_CAN_REDO},
+        {QWebEngineContextMenuRequest::CanCut, CM_EDITFLAG_CAN_CUT},
+        {QWebEngineContextMenuRequest::CanCopy, CM_EDITFLAG_CAN_COPY},
+        {QWebEngineContextMenuRequest::CanPaste, CM_EDITFLAG_CAN_PASTE},
+        {QWebEngineContextMenuRequest::CanDelete, CM_EDITFLAG_CAN_DELETE},
+        {QWebEngineContextMenuRequest::CanSelectAll, CM_EDITFLAG_CAN_SELECT_ALL},
+        {QWebEngineContextMenuRequest::CanTranslate, CM_EDITFLAG_CAN_TRANSLATE}};
+    for (const auto& [qt, cef] : edit)
+      if (f & qt) d.edit_flags |= cef;
+    e->accept();
+    (*events_)->OnContextMenu(d);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != hooked_ || !*events_) return QWebEngineView::eventFilter(watched, e);
+    switch (e->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        modified_input_ = m->button() == Qt::MiddleButton ||
+                          (m->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
+                                             Qt::MetaModifier));
+        break;
+      }
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (e->type() == QEvent::KeyPress)
+          modified_input_ = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
+                                              Qt::MetaModifier);
+        if (Key(k, hooked_)) return true;
+        break;
+      }
+      case QEvent::DragEnter: {
+        auto* d = static_cast<QDragEnterEvent*>(e);
+        if (Drag(d)) {
+          d->ignore();
+          return true;
+        }
+        break;
+      }
+      default: break;
+    }
+    return QWebEngineView::eventFilter(watched, e);
+  }
+
+ private:
+  // true: the client took the key.
+  bool Key(QKeyEvent* k, QWidget* proxy) {
+    const bool keypad = k->modifiers() & Qt::KeypadModifier;
+    CefKeyEvent ev;
+    ev.windows_key_code = winqt::VirtualKeyFromQtKey(k->key(), keypad);
+    ev.native_key_code = static_cast<int>(k->nativeScanCode());
+    ev.modifiers = EventFlags(k->modifiers(), keypad);
+    ev.is_system_key = (k->modifiers() & Qt::AltModifier) ? 1 : 0;
+    ev.focus_on_editable_field = proxy->inputMethodQuery(Qt::ImEnabled).toBool();
+    const QString text = k->text();
+    if (!text.isEmpty()) ev.character = ev.unmodified_character = text.at(0).unicode();
+    if (k->type() == QEvent::KeyRelease) {
+      ev.type = KEYEVENT_KEYUP;
+      return (*events_)->OnKeyEvent(ev);
+    }
+    ev.type = KEYEVENT_RAWKEYDOWN;
+    if ((*events_)->OnKeyEvent(ev)) return true;
+    if (text.isEmpty() || !text.at(0).isPrint() || !*events_) return false;
+    ev.type = KEYEVENT_CHAR;
+    ev.windows_key_code = text.at(0).unicode();
+    return (*events_)->OnKeyEvent(ev);
+  }
+
+  bool Drag(QDragEnterEvent* d) {
+    unsigned mask = DRAG_OPERATION_NONE;
+    const Qt::DropActions a = d->possibleActions();
+    if (a & Qt::CopyAction) mask |= DRAG_OPERATION_COPY;
+    if (a & Qt::LinkAction) mask |= DRAG_OPERATION_LINK;
+    if (a & Qt::MoveAction) mask |= DRAG_OPERATION_MOVE;
+    DragInfo info;
+    if (const QMimeData* m = d->mimeData()) {
+      for (const QUrl& url : m->urls()) {
+        if (url.isLocalFile()) {
+          info.is_file = true;
+          info.files.push_back(url.toLocalFile().toStdString());
+        } else if (!info.is_link) {
+          info.is_link = true;
+          info.link_url = url.toString().toStdString();
+        }
+      }
+      if (m->hasText() || m->hasHtml()) {
+        info.is_fragment = !info.is_link && !info.is_file;
+        info.text = m->text().toStdString();
+        info.html = m->html().toStdString();
+      }
+      if (info.is_link) info.link_title = info.text;
+    }
+    return (*events_)->OnDragEnter(mask, info);
+  }
+
+  PageEvents** events_;
+  QPointer<QWidget> hooked_;
+  bool modified_input_ = false;
+};
+
+std::map<QWebEnginePage*, class QtPage*>& Pages() {
+  static auto* pages = new std::map<QWebEnginePage*, class QtPage*>();
+  return *pages;
+}
+
 class QtPage : public EnginePage {
  public:
   QtPage(QWebEngineProfile* profile, PageEvents* events) : events_(events) {
-    view_ = new QWebEngineView();
+    view_ = new WebView(&events_);
     // The view owns the page: it must not outlive it.
     page_ = new WebPage(profile, view_, &events_);
     view_->setPage(page_);
     QWebEnginePage* p = page_;
+    Pages()[p] = this;
+    QObject::connect(p, &QWebEnginePage::newWindowRequested, p,
+                     [this](QWebEngineNewWindowRequest& request) {
+                       if (!events_) return;
+                       NewWindowRequest n;
+                       n.url = request.requestedUrl().toString().toStdString();
+                       n.disposition = Disposition(request.destination());
+                       n.user_gesture = request.isUserInitiated();
+                       n.modified_input = view_ && view_->modified_input();
+                       const QRect g = request.requestedGeometry();
+                       n.x = g.x(), n.y = g.y(), n.width = g.width(), n.height = g.height();
+                       n.native = &request;
+                       events_->OnNewWindowRequested(n);
+                     });
+    QObject::connect(p, &QWebEnginePage::quotaRequested, p, [this](QWebEngineQuotaRequest request) {
+      if (!events_) return request.reject();
+      events_->OnQuotaRequested(request.origin().toString().toStdString(), request.requestedSize(),
+                                [request](bool allow) mutable {
+                                  if (allow)
+                                    request.accept();
+                                  else
+                                    request.reject();
+                                });
+    });
     QObject::connect(p, &QWebEnginePage::urlChanged, p, [this](const QUrl& url) {
       if (events_) events_->OnUrlChanged(url.toString().toStdString());
     });
@@ -105,8 +318,73 @@ class QtPage : public EnginePage {
   }
   QWidget* View() override { return view_; }
 
+  bool Adopt(void* native_request) override {
+    if (!page_ || !native_request) return false;
+    static_cast<QWebEngineNewWindowRequest*>(native_request)->openIn(page_);
+    return true;
+  }
+
+  void ShowContextMenu(const std::vector<MenuEntry>& entries, int x, int y,
+                       std::function<void(int)> chosen) override {
+    if (!view_) return chosen(-1);
+    auto* menu = new QMenu(view_);
+    menu->setObjectName(QStringLiteral("TolvexContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto done = std::make_shared<bool>(false);
+    for (const MenuEntry& e : entries) {
+      if (e.command_id == 0) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(QString::fromStdString(e.label));
+      action->setData(e.command_id);
+      action->setEnabled(e.enabled);
+      const int id = e.command_id;
+      QObject::connect(action, &QAction::triggered, menu, [done, chosen, id] {
+        if (*done) return;
+        *done = true;
+        chosen(id);
+      });
+    }
+    // A menu closed without a choice reports -1 once the choice had its turn.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [done, chosen] {
+      winqt::PostToMainThread([done, chosen] {
+        if (*done) return;
+        *done = true;
+        chosen(-1);
+      });
+    });
+    menu->popup(view_->mapToGlobal(QPoint(x, y)));
+  }
+
+  void RunMenuCommand(int command_id) override {
+    if (!page_) return;
+    switch (command_id) {
+      case MENU_ID_BACK: return page_->triggerAction(QWebEnginePage::Back);
+      case MENU_ID_FORWARD: return page_->triggerAction(QWebEnginePage::Forward);
+      case MENU_ID_RELOAD: return page_->triggerAction(QWebEnginePage::Reload);
+      case MENU_ID_RELOAD_NOCACHE: return page_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+      case MENU_ID_STOPLOAD: return page_->triggerAction(QWebEnginePage::Stop);
+      case MENU_ID_UNDO: return page_->triggerAction(QWebEnginePage::Undo);
+      case MENU_ID_REDO: return page_->triggerAction(QWebEnginePage::Redo);
+      case MENU_ID_CUT: return page_->triggerAction(QWebEnginePage::Cut);
+      case MENU_ID_COPY: return page_->triggerAction(QWebEnginePage::Copy);
+      case MENU_ID_PASTE: return page_->triggerAction(QWebEnginePage::Paste);
+      case MENU_ID_DELETE: return page_->runJavaScript(QStringLiteral("document.execCommand('delete')"));
+      case MENU_ID_SELECT_ALL: return page_->triggerAction(QWebEnginePage::SelectAll);
+      case MENU_ID_PRINT: return page_->runJavaScript(QStringLiteral("window.print()"));
+      case MENU_ID_VIEW_SOURCE: return page_->triggerAction(QWebEnginePage::ViewSource);
+      default: return;
+    }
+  }
+
+  PageEvents* events() const { return events_; }
+
   void Detach() override {
     events_ = nullptr;
+    Pages().erase(page_.data());
+    for (auto it = Pages().begin(); it != Pages().end();)
+      it = it->second == this ? Pages().erase(it) : std::next(it);
     if (page_) {
       QObject::disconnect(page_, nullptr, nullptr, nullptr);
       page_->triggerAction(QWebEnginePage::Stop);
@@ -153,12 +431,86 @@ class QtPage : public EnginePage {
   }
 
   PageEvents* events_;
-  QPointer<QWebEngineView> view_;
+  QPointer<WebView> view_;
   QPointer<WebPage> page_;
   bool loading_ = false;
 };
 
 }  // namespace
+
+namespace {
+
+EngineDownload::State StateOf(QWebEngineDownloadRequest::DownloadState s) {
+  switch (s) {
+    case QWebEngineDownloadRequest::DownloadRequested: return EngineDownload::kRequested;
+    case QWebEngineDownloadRequest::DownloadInProgress: return EngineDownload::kInProgress;
+    case QWebEngineDownloadRequest::DownloadCompleted: return EngineDownload::kCompleted;
+    case QWebEngineDownloadRequest::DownloadCancelled: return EngineDownload::kCancelled;
+    case QWebEngineDownloadRequest::DownloadInterrupted: return EngineDownload::kInterrupted;
+  }
+  return EngineDownload::kInterrupted;
+}
+
+class QtDownload : public EngineDownload {
+ public:
+  explicit QtDownload(QWebEngineDownloadRequest* d) : d_(d) {}
+  ~QtDownload() override { SetObserver(nullptr); }
+
+  Snapshot Get() override {
+    Snapshot s;
+    if (!d_) {
+      s.state = kCancelled;
+      return s;
+    }
+    s.state = StateOf(d_->state());
+    s.received = d_->receivedBytes();
+    s.total = d_->totalBytes() > 0 ? d_->totalBytes() : -1;
+    s.path = (d_->downloadDirectory() + QLatin1Char('/') + d_->downloadFileName()).toStdString();
+    s.url = d_->url().toString().toStdString();
+    s.suggested_name = d_->suggestedFileName().toStdString();
+    s.mime_type = d_->mimeType().toStdString();
+    s.id = d_->id();
+    return s;
+  }
+  void Accept(const std::string& path) override {
+    if (!d_) return;
+    const QFileInfo info(QString::fromStdString(path));
+    d_->setDownloadDirectory(info.absolutePath());
+    d_->setDownloadFileName(info.fileName());
+    d_->accept();
+  }
+  void Cancel() override {
+    if (d_) d_->cancel();
+  }
+  void Pause() override {
+    if (d_) d_->pause();
+  }
+  void Resume() override {
+    if (d_) d_->resume();
+  }
+  void SetObserver(std::function<void()> observer) override {
+    for (auto& c : connections_) QObject::disconnect(c);
+    connections_.clear();
+    if (!observer || !d_) return;
+    QWebEngineDownloadRequest* d = d_;
+    connections_ << QObject::connect(d, &QWebEngineDownloadRequest::receivedBytesChanged, d, observer)
+                 << QObject::connect(d, &QWebEngineDownloadRequest::totalBytesChanged, d, observer)
+                 << QObject::connect(d, &QWebEngineDownloadRequest::stateChanged, d, observer);
+  }
+
+ private:
+  QPointer<QWebEngineDownloadRequest> d_;
+  QList<QMetaObject::Connection> connections_;
+};
+
+}  // namespace
+
+void RouteDownload(QWebEngineDownloadRequest* request) {
+  auto it = Pages().find(request->page());
+  PageEvents* events = it != Pages().end() ? it->second->events() : nullptr;
+  if (!events) return request->cancel();
+  events->OnDownloadRequested(std::make_shared<QtDownload>(request));
+}
 
 std::unique_ptr<EnginePage> MakeQtPage(QWebEngineProfile* profile, PageEvents* events) {
   if (!profile) return nullptr;

@@ -1,0 +1,294 @@
+"""End-to-end harness: the real executable under Xvfb against the loopback demo service.
+
+Each test gets a fresh folder holding a hard link of the executable (the start-URL file
+"UserData/data.txt" lives beside it), its own HOME (Documents folder) and TMPDIR (engine cache),
+its own X display, and the demo service on the ports that the test build was configured with.
+Pages are observed through the engine's DevTools listing (QTWEBENGINE_REMOTE_DEBUGGING), windows
+through xdotool and xprop, message boxes through the layer's automation log.
+"""
+
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVERS = os.path.join(os.path.dirname(HERE), "servers")
+EXECUTABLE = os.environ.get("TOLVEX_EXECUTABLE", "")
+LIST_PORT, NODE_A, NODE_B = 18080, 18081, 18082
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(predicate, timeout=30.0, interval=0.1, what="condition"):
+    deadline = time.time() + timeout
+    last = None
+    while time.time() < deadline:
+        last = predicate()
+        if last:
+            return last
+        time.sleep(interval)
+    raise AssertionError("timed out waiting for %s (last: %r)" % (what, last))
+
+
+class Display:
+    """An Xvfb server of its own."""
+
+    def __init__(self, width=1600, height=1000):
+        for number in range(140, 240):
+            if not os.path.exists("/tmp/.X11-unix/X%d" % number) and \
+               not os.path.exists("/tmp/.X%d-lock" % number):
+                break
+        self.name = ":%d" % number
+        self.proc = subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 10, what="Xvfb")
+
+    def env(self):
+        return {"DISPLAY": self.name}
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+class DemoService:
+    def __init__(self, folder, extra=()):
+        self.log = os.path.join(folder, "requests.jsonl")
+        ready = os.path.join(folder, "service.ready")
+        self.proc = subprocess.Popen(
+            [sys.executable, os.path.join(SERVERS, "demo_service.py"), "--list-port", str(LIST_PORT),
+             "--node-ports", "%d,%d" % (NODE_A, NODE_B), "--log", self.log, "--ready-file", ready]
+            + list(extra), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(ready), 15, what="demo service")
+
+    def control(self, path):
+        urllib.request.urlopen("http://127.0.0.1:%d/_control/%s" % (LIST_PORT, path), timeout=5).read()
+
+    def requests(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+class Client:
+    """The executable started in a folder of its own."""
+
+    def __init__(self, folder, display, user_data=True, start_url=None, env=None, args=()):
+        self.folder = folder
+        self.bin = os.path.join(folder, "bin")
+        os.makedirs(self.bin, exist_ok=True)
+        self.exe = os.path.join(self.bin, "tolvex")
+        if not os.path.exists(self.exe):
+            try:
+                os.link(EXECUTABLE, self.exe)
+            except OSError:
+                shutil.copy2(EXECUTABLE, self.exe)
+        self.user_data = os.path.join(self.bin, "UserData")
+        if user_data:
+            os.makedirs(self.user_data, exist_ok=True)
+            if start_url is not None:
+                with open(self.start_url_file, "w", encoding="utf-8") as f:
+                    f.write(start_url)
+        self.home = os.path.join(folder, "home")
+        os.makedirs(self.home, exist_ok=True)
+        self.tmp = os.path.join(folder, "tmp")
+        os.makedirs(self.tmp, exist_ok=True)
+        self.boxes = os.path.join(folder, "messageboxes.log")
+        self.devtools = free_port()
+        environment = dict(os.environ)
+        environment.update(display.env())
+        environment.update({
+            "HOME": self.home, "TMPDIR": self.tmp, "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "WINQT_MESSAGEBOX_LOG": self.boxes,
+            "QTWEBENGINE_REMOTE_DEBUGGING": "127.0.0.1:%d" % self.devtools,
+        })
+        environment.pop("QT_QPA_PLATFORM", None)
+        environment.update(env or {})
+        self.stdout_path = os.path.join(folder, "client.out")
+        self.stdout = open(self.stdout_path, "w")
+        self.proc = subprocess.Popen([self.exe] + list(args), cwd=folder, env=environment,
+                                     stdout=self.stdout, stderr=subprocess.STDOUT,
+                                     start_new_session=True)
+
+    @property
+    def start_url_file(self):
+        return os.path.join(self.user_data, "data.txt")
+
+    def read_start_url_file(self):
+        with open(self.start_url_file, "rb") as f:
+            return f.read().decode("utf-8")
+
+    def pages(self):
+        """The engine's pages: dicts with url and title."""
+        try:
+            with urllib.request.urlopen("http://127.0.0.1:%d/json" % self.devtools, timeout=2) as r:
+                return [p for p in json.loads(r.read().decode()) if p.get("type") == "page"]
+        except Exception:
+            return []
+
+    def wait_page(self, predicate, timeout=30, what="page"):
+        return wait_for(lambda: [p for p in self.pages() if predicate(p)], timeout, what=what)
+
+    def page(self, predicate, timeout=30, what="page"):
+        """A DevTools connection to the first page that predicate accepts."""
+        from devtools import DevToolsPage
+        found = self.wait_page(predicate, timeout, what)[0]
+        return DevToolsPage(found["webSocketDebuggerUrl"])
+
+    def navigate(self, url, current=None, tries=3):
+        """Loads url in the page at current (or the only page), as a followed link would."""
+        for attempt in range(tries):
+            pages = [p for p in self.pages() if current is None or p["url"] == current]
+            if pages:
+                from devtools import DevToolsPage
+                page = DevToolsPage(pages[0]["webSocketDebuggerUrl"])
+                try:
+                    page.evaluate("location.href = %r" % url)
+                finally:
+                    page.close()
+            try:
+                return self.wait_page(lambda p: p["url"] == url, 10, what=url)
+            except AssertionError:
+                if attempt == tries - 1:
+                    raise
+
+    def message_boxes(self):
+        if not os.path.exists(self.boxes):
+            return []
+        with open(self.boxes, encoding="utf-8") as f:
+            return [line.rstrip("\n").split("\t") for line in f if line.strip()]
+
+    def output(self):
+        if not self.stdout.closed:
+            self.stdout.flush()
+        with open(self.stdout_path, errors="replace") as f:
+            return f.read()
+
+    def windows(self):
+        """Visible top-level X windows of the process: (id, title, x, y, width, height)."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), ""],
+                               capture_output=True, text=True, env=self._xenv()).stdout.split()
+        result = []
+        for wid in found:
+            pid = subprocess.run(["xdotool", "getwindowpid", wid], capture_output=True, text=True,
+                                 env=self._xenv()).stdout.strip()
+            if pid != str(self.proc.pid):
+                continue
+            geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
+                                 text=True, env=self._xenv()).stdout
+            values = dict(line.split("=", 1) for line in geo.split() if "=" in line)
+            name = subprocess.run(["xdotool", "getwindowname", wid], capture_output=True, text=True,
+                                  env=self._xenv()).stdout.rstrip("\n")
+            if "WIDTH" in values:
+                result.append((wid, name, int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
+                               int(values["HEIGHT"])))
+        return result
+
+    def _xenv(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display_name
+        return env
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], check=True, env=self._xenv())
+
+    def click(self, point, button=1):
+        self.xdotool("mousemove", "--sync", point[0], point[1])
+        self.xdotool("click", button)
+
+    def main_window(self, timeout=30):
+        """The one visible top-level window of the process: (id, title, x, y, w, h)."""
+        return wait_for(lambda: (self.windows() or [None])[0], timeout, what="main window")
+
+    def title(self):
+        window = self.main_window()
+        return window[1]
+
+    def wait_exit(self, timeout=30):
+        return self.proc.wait(timeout)
+
+    def kill(self):
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait(10)
+        self.stdout.close()
+
+
+# Where the maximised main window (at 0,0 on the 1600x1000 screen) draws its controls.
+SCREEN_W, SCREEN_H = 1600, 1000
+TAB_STEP, TAB_W = 258, 256
+
+
+def tab_center(k):
+    return 5 + k * TAB_STEP + 100, 20
+
+
+def tab_close_center(k):
+    return 5 + k * TAB_STEP + TAB_W - 13, 19
+
+
+def new_tab_center(tabs):
+    return 5 + tabs * TAB_STEP + 15, 20
+
+
+TOOLBAR = {"back": (16, 47), "forward": (40, 47), "refresh": (64, 47), "home": (88, 47)}
+CLOSE_BUTTON = (SCREEN_W - 17, 16)
+
+
+class E2ETest(unittest.TestCase):
+    """Base of the end-to-end tests: a display, the demo service and a folder per test."""
+
+    service_args = ()
+
+    def setUp(self):
+        if not EXECUTABLE or not os.path.exists(EXECUTABLE):
+            self.fail("TOLVEX_EXECUTABLE is not set to the built executable")
+        self.folder = tempfile.mkdtemp(prefix="tolvex-e2e-")
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        self.service = DemoService(self.folder, self.service_args)
+        self.addCleanup(self.service.close)
+        self.clients = []
+
+    def tearDown(self):
+        for client in self.clients:
+            client.kill()
+        result = getattr(self, "_outcome", None) and getattr(self._outcome, "result", None)
+        failed = result and any(t is self for t, _ in result.failures + result.errors)
+        if failed or os.environ.get("TOLVEX_E2E_KEEP"):
+            for client in self.clients:
+                sys.stderr.write("--- client output (%s) ---\n%s\n" % (client.folder, client.output()[-4000:]))
+        else:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def start_client(self, **kwargs):
+        client = Client(self.folder, self.display, **kwargs)
+        client.display_name = self.display.name
+        self.clients.append(client)
+        return client
+
+    def screenshot(self, path):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display.name
+        subprocess.run(["import", "-window", "root", path], check=True, env=env)
