@@ -89,9 +89,11 @@ TEST_F(NodeServiceTest, NodeListAnswersFillTheNodesOrAreIgnored) {
     EXPECT_EQ(StartUrl(), c.start);
     bool changed = c.start != kA;
     EXPECT_EQ(FileWritten(), changed);
-    if (changed) EXPECT_EQ(Narrow(Browser::ReadStartUrlFile()), c.start);
     EXPECT_EQ(cef_testing::FakePageOf(id)->loads.size(), loads + (changed ? 1 : 0));
-    if (changed) EXPECT_EQ(LastLoad(id), c.start + "pages/about.html");
+    if (changed) {
+      EXPECT_EQ(Narrow(Browser::ReadStartUrlFile()), c.start);
+      EXPECT_EQ(LastLoad(id), c.start + "pages/about.html");
+    }
     TearDown();
     SetUp();
   }

@@ -183,7 +183,7 @@ class Client:
             return f.read()
 
     def windows(self):
-        """Visible top-level X windows of the process: (id, title, x, y, width, height)."""
+        """Visible top-level windows of the process, shadows left out: (id, title, x, y, w, h)."""
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), ""],
                                capture_output=True, text=True, env=self._xenv()).stdout.split()
         result = []
@@ -191,6 +191,10 @@ class Client:
             pid = subprocess.run(["xdotool", "getwindowpid", wid], capture_output=True, text=True,
                                  env=self._xenv()).stdout.strip()
             if pid != str(self.proc.pid):
+                continue
+            kind = subprocess.run(["xprop", "-id", wid, "_NET_WM_WINDOW_TYPE"], capture_output=True,
+                                  text=True, env=self._xenv()).stdout
+            if "UTILITY" in kind:  # the window's shadow
                 continue
             geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
                                  text=True, env=self._xenv()).stdout

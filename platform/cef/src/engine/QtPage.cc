@@ -96,6 +96,27 @@ class WebView : public QWebEngineView {
   }
 
  protected:
+  // A refused drag, ignored by the focus proxy, comes on to the view itself.
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (drag_refused_) return e->ignore();
+    QWebEngineView::dragEnterEvent(e);
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    if (drag_refused_) return e->ignore();
+    QWebEngineView::dragMoveEvent(e);
+  }
+  void dragLeaveEvent(QDragLeaveEvent* e) override {
+    drag_refused_ = false;
+    QWebEngineView::dragLeaveEvent(e);
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (drag_refused_) {
+      drag_refused_ = false;
+      return e->ignore();
+    }
+    QWebEngineView::dropEvent(e);
+  }
+
   bool event(QEvent* e) override {
     if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished ||
         e->type() == QEvent::Show)
@@ -160,7 +181,8 @@ class WebView : public QWebEngineView {
       }
       case QEvent::DragEnter: {
         auto* d = static_cast<QDragEnterEvent*>(e);
-        if (Drag(d)) {
+        drag_refused_ = Drag(d);
+        if (drag_refused_) {
           d->ignore();
           return true;
         }
@@ -225,6 +247,7 @@ class WebView : public QWebEngineView {
   PageEvents** events_;
   QPointer<QWidget> hooked_;
   bool modified_input_ = false;
+  bool drag_refused_ = false;
 };
 
 std::map<QWebEnginePage*, class QtPage*>& Pages() {

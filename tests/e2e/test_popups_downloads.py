@@ -1,0 +1,222 @@
+"""Pop-up windows, new tabs, page rules and downloads on the real executable."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from harness import E2ETest, NODE_A, SCREEN_H, SCREEN_W, wait_for
+
+A = "http://127.0.0.1:%d/" % NODE_A
+BROWSER_TOP = 61  # the maximised main window's browser area starts here (download line hidden)
+
+
+class PageTest(E2ETest):
+    def start(self, **kwargs):
+        client = self.start_client(**kwargs)
+        client.wait_page(lambda p: p["url"] == A, what="first page")
+        wait_for(lambda: client.title() == "Tolvex Demo Home", what="window title")
+        return client
+
+    def evaluate(self, client, url, expression):
+        page = client.page(lambda p: p["url"] == url, what=url)
+        try:
+            return page.evaluate(expression)
+        finally:
+            page.close()
+
+    def pixels_dark(self, x0, y0, x1, y1):
+        """Whether the screen holds dark (text) pixels in the rectangle."""
+        path = os.path.join(self.folder, "probe.png")
+        self.screenshot(path)
+        out = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0),
+                              "-colorspace", "Gray", "-format", "%[fx:minima]", "info:"],
+                             capture_output=True, text=True).stdout
+        return float(out or 1) < 0.5
+
+
+class PopupTest(PageTest):
+    def open_popup(self, client, link):
+        client.navigate(A + "pages/popup.html")
+        self.evaluate(client, A + "pages/popup.html", "document.getElementById(%r).click()" % link)
+        return wait_for(lambda: [w for w in client.windows() if w[4] < SCREEN_W] or None, 20,
+                        what="pop-up window")[0]
+
+    def test_popup_window_takes_its_place_and_size_from_the_features(self):
+        cases = [("open-all", (100, 50, 402, 331)), ("open-size", (0, 0, 402, 331)),
+                 ("open-pos", ((SCREEN_W - 1280) // 2, (SCREEN_H - 800) // 2, 1280, 800))]
+        for link, geometry in cases:
+            with self.subTest(link=link):
+                client = self.start()
+                popup = self.open_popup(client, link)
+                self.assertEqual(popup[2:], geometry)
+                wait_for(lambda: [w for w in client.windows() if w[0] == popup[0] and w[1] == "Pop-up child"],
+                         20, what="pop-up title")
+                opener = self.evaluate(client, A + "pages/popup-child.html",
+                                       "document.getElementById('opener').textContent")
+                self.assertEqual(opener, "has opener")
+                client.kill()
+                self.clients.remove(client)
+
+    def test_popup_keeps_the_process_after_the_main_window_closes(self):
+        client = self.start()
+        popup = self.open_popup(client, "open-all")
+        main = [w for w in client.windows() if w[4] == SCREEN_W][0]
+        client.click((main[2] + SCREEN_W - 17, 16))
+        wait_for(lambda: len(client.windows()) == 1, 20, what="main window gone")
+        time.sleep(1)
+        self.assertIsNone(client.proc.poll())
+        x, y, width = popup[2], popup[3], popup[4]
+        client.click((x + width - 17, y + 16))
+        self.assertEqual(client.wait_exit(30), 0)
+
+    def test_blank_targets_and_plain_window_open_become_tabs(self):
+        client = self.start()
+        client.navigate(A + "pages/blank.html")
+        self.evaluate(client, A + "pages/blank.html", "document.getElementById('blank-link').click()")
+        wait_for(lambda: len(client.pages()) == 2, 20, what="tab from target=_blank")
+        client.navigate(A + "pages/popup.html", current=A + "pages/about.html")
+        self.evaluate(client, A + "pages/popup.html", "document.getElementById('open-plain').click()")
+        wait_for(lambda: len(client.pages()) == 3, 20, what="tab from window.open without features")
+        self.assertEqual(len(client.windows()), 1)
+
+    def test_modified_and_middle_clicks_open_nothing(self):
+        client = self.start()
+        client.navigate(A + "pages/popup.html")
+        rect = self.evaluate(client, A + "pages/popup.html",
+                             "(r => [r.x + 5, r.y + r.height / 2])"
+                             "(document.getElementById('plain-link').getBoundingClientRect())")
+        point = (2 + int(rect[0]), BROWSER_TOP + int(rect[1]))
+        client.xdotool("mousemove", "--sync", point[0], point[1])
+        client.xdotool("keydown", "ctrl")
+        client.xdotool("click", 1)
+        client.xdotool("keyup", "ctrl")
+        client.xdotool("click", 2)
+        time.sleep(2)
+        self.assertEqual([p["url"] for p in client.pages()], [A + "pages/popup.html"])
+        self.assertEqual(len(client.windows()), 1)
+
+
+class PageRulesTest(PageTest):
+    def test_context_menu_has_no_print_or_view_source(self):
+        log = os.path.join(self.folder, "menus.log")
+        client = self.start(env={"TOLVEX_CONTEXTMENU_LOG": log})
+        client.click((600, 600), button=3)
+        wait_for(lambda: os.path.exists(log) and open(log).read().strip(), 20, what="context menu")
+        client.xdotool("key", "Escape")
+        entries = [e for e in open(log).read().splitlines()[0].split("\t") if e != "-"]
+        ids = [int(e.split(":", 1)[0]) for e in entries]
+        self.assertTrue(ids)
+        self.assertNotIn(131, ids)
+        self.assertNotIn(132, ids)
+
+    def test_space_key_reaches_text_fields_only(self):
+        client = self.start()
+        self.evaluate(client, A, "window.keys = [];"
+                      "document.addEventListener('keydown', e => window.keys.push(e.key));"
+                      "var i = document.createElement('input'); i.id = 'field';"
+                      "document.body.prepend(i); true")
+        client.click((800, 700))
+        client.xdotool("key", "space")
+        client.xdotool("key", "a")
+        time.sleep(0.5)
+        self.assertEqual(self.evaluate(client, A, "window.keys"), ["a"])
+        rect = self.evaluate(client, A, "(r => [r.x + 5, r.y + 5])"
+                             "(document.getElementById('field').getBoundingClientRect())")
+        client.click((2 + int(rect[0]), BROWSER_TOP + int(rect[1])))
+        client.xdotool("type", "a b")
+        wait_for(lambda: self.evaluate(client, A, "document.getElementById('field').value") == "a b",
+                 10, what="typed text")
+        self.assertEqual(self.evaluate(client, A, "window.keys"), ["a", "a", " ", "b"])
+
+    def test_link_drag_is_refused(self):
+        client = self.start()
+        self.evaluate(client, A, "var i = document.createElement('textarea'); i.id = 'target';"
+                      "i.style.cssText = 'position:absolute;left:500px;top:300px;width:300px;height:100px';"
+                      "document.body.append(i); true")
+        link = self.evaluate(client, A, "(r => [r.x + 10, r.y + r.height / 2])"
+                             "(document.getElementById('about').getBoundingClientRect())")
+        start = (2 + int(link[0]), BROWSER_TOP + int(link[1]))
+        end = (2 + 650, BROWSER_TOP + 350)
+        client.xdotool("mousemove", "--sync", *start)
+        client.xdotool("mousedown", 1)
+        for step in range(1, 11):
+            client.xdotool("mousemove", "--sync", start[0] + (end[0] - start[0]) * step // 10,
+                           start[1] + (end[1] - start[1]) * step // 10)
+            time.sleep(0.05)
+        client.xdotool("mouseup", 1)
+        time.sleep(1)
+        self.assertEqual(self.evaluate(client, A, "document.getElementById('target').value"), "")
+        self.assertEqual([p["url"] for p in client.pages()], [A])
+
+    def test_storage_quota_up_to_twenty_mebibytes(self):
+        client = self.start()
+        ask = ("new Promise(r => navigator.webkitPersistentStorage.requestQuota(%d,"
+               " g => r(g), e => r(-1)))")
+        self.assertEqual(self.evaluate(client, A, ask % (20 * 1024 * 1024)), 20 * 1024 * 1024)
+        self.assertNotEqual(self.evaluate(client, A, ask % (20 * 1024 * 1024 + 1)), 20 * 1024 * 1024 + 1)
+
+
+class DownloadTest(PageTest):
+    service_args = ("--download-chunks", "120", "--download-delay", "0.05")
+
+    def download(self, client, link):
+        client.navigate(A + "pages/downloads.html")
+        self.evaluate(client, A + "pages/downloads.html", "document.getElementById(%r).click()" % link)
+
+    def test_download_with_a_size_shows_progress_then_the_box(self):
+        client = self.start(env={"TOLVEX_SAVE_DIALOG": "accept"})
+        self.download(client, "known")
+        wait_for(lambda: self.pixels_dark(4, BROWSER_TOP + 2, 300, BROWSER_TOP + 22), 20,
+                 what="download line with its text")
+        boxes = wait_for(client.message_boxes, 30, what="message box")
+        path = os.path.join(client.home, "Documents", "demo-known.bin")
+        self.assertEqual(boxes[0], ["File Download", 'File "%s" Downloaded successfully.' % path, "0x40"])
+        self.assertEqual(os.path.getsize(path), 120 * 65536)
+        # The line is gone again (at the window's next paint).
+        wait_for(lambda: not self.pixels_dark(4, BROWSER_TOP + 2, 300, BROWSER_TOP + 22), 10,
+                 what="download line hidden")
+
+    def test_download_without_a_size_shows_only_the_box(self):
+        client = self.start(env={"TOLVEX_SAVE_DIALOG": "accept"})
+        self.download(client, "stream")
+        seen_line = False
+        deadline = time.time() + 30
+        while not client.message_boxes() and time.time() < deadline:
+            seen_line = seen_line or self.pixels_dark(4, BROWSER_TOP + 2, 300, BROWSER_TOP + 22)
+            time.sleep(0.3)
+        boxes = client.message_boxes()
+        path = os.path.join(client.home, "Documents", "demo-stream.bin")
+        self.assertEqual(boxes, [["File Download", 'File "%s" Downloaded successfully.' % path, "0x40"]])
+        self.assertFalse(seen_line)
+        self.assertEqual(os.path.getsize(path), 120 * 65536)
+
+    def test_cancelled_save_dialog_changes_nothing(self):
+        client = self.start(env={"TOLVEX_SAVE_DIALOG": "cancel"})
+        self.download(client, "known")
+        time.sleep(4)
+        self.assertEqual(client.message_boxes(), [])
+        documents = os.path.join(client.home, "Documents")
+        self.assertEqual(os.listdir(documents) if os.path.isdir(documents) else [], [])
+        self.assertFalse(self.pixels_dark(4, BROWSER_TOP + 2, 300, BROWSER_TOP + 22))
+
+    def test_download_in_a_popup_reports_to_the_popup(self):
+        client = self.start(env={"TOLVEX_SAVE_DIALOG": "accept"})
+        client.navigate(A + "pages/popup.html")
+        self.evaluate(client, A + "pages/popup.html", "document.getElementById('open-all').click()")
+        popup = wait_for(lambda: [w for w in client.windows() if w[4] < SCREEN_W] or None, 20,
+                         what="pop-up")[0]
+        client.wait_page(lambda p: p["url"] == A + "pages/popup-child.html", what="pop-up page")
+        self.evaluate(client, A + "pages/popup-child.html",
+                      "document.getElementById('child-download').click()")
+        x, y = popup[2], popup[3]
+        # The pop-up has no toolbar: its download line sits right below the tab row.
+        wait_for(lambda: self.pixels_dark(x + 4, y + 32, x + 300, y + 52), 20,
+                 what="download line in the pop-up")
+        # The main window's line, left of the pop-up, stays hidden.
+        self.assertFalse(self.pixels_dark(4, BROWSER_TOP + 2, 96, BROWSER_TOP + 22))
+        wait_for(client.message_boxes, 30, what="message box")
+
+
+if __name__ == "__main__":
+    unittest.main()
