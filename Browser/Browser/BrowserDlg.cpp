@@ -21,6 +21,10 @@ namespace Browser {
 
 namespace {
 
+bool SameNoCase(const wchar_t* a, const wchar_t* b) {
+  return a && b && DuiLib::CompareNoCase(a, b) == 0;
+}
+
 using DuiLib::CControlUI;
 using DuiLib::CDuiString;
 
@@ -46,13 +50,6 @@ constexpr wchar_t kPopupLabelAttributes[] =
 
 NodeCheckTiming g_timing;
 BrowserDlg::NodeCheckFunction g_check = &CheckNode;
-
-bool SameNoCase(const wchar_t* a, const wchar_t* b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b)
-    if (std::towlower(*a) != std::towlower(*b)) return false;
-  return *a == *b;
-}
 
 // The first 8 characters of name equal those of prefix, without regard to case.
 bool SamePrefix8(const CDuiString& name, const wchar_t* prefix) {

@@ -141,6 +141,12 @@ bool BrowserManager::HasWindowForTesting(BrowserDlg* dlg) const {
   return false;
 }
 
+std::vector<BrowserDlg*> BrowserManager::WindowsForTesting() const {
+  std::vector<BrowserDlg*> windows;
+  for (const scoped_refptr<BrowserDlg>& entry : dialogs) windows.push_back(entry.get());
+  return windows;
+}
+
 CefRefPtr<CefRequestContext> BrowserManager::GetRequestContext() {
   if (request_context_per_browser) {
     CefRequestContextSettings settings;

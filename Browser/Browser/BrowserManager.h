@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Browser/BrowserDlg.h"
 #include "Browser/TempWindow.h"
@@ -41,6 +42,7 @@ class BrowserManager : public BrowserDlg::Delegate {
 
   size_t WindowCountForTesting() const { return dialogs.size(); }
   bool HasWindowForTesting(BrowserDlg* dlg) const;
+  std::vector<BrowserDlg*> WindowsForTesting() const;
 
  private:
   struct ByAddress {

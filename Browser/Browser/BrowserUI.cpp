@@ -9,14 +9,11 @@ namespace Browser {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"BrowserUI";
-
-bool SameNoCase(LPCTSTR a, LPCTSTR b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b)
-    if (std::towlower(*a) != std::towlower(*b)) return false;
-  return *a == *b;
+bool SameNoCase(const wchar_t* a, const wchar_t* b) {
+  return a && b && DuiLib::CompareNoCase(a, b) == 0;
 }
+
+constexpr wchar_t kClassName[] = L"BrowserUI";
 
 }  // namespace
 

@@ -7,15 +7,12 @@ namespace Browser {
 
 namespace {
 
+bool SameNoCase(const wchar_t* a, const wchar_t* b) {
+  return a && b && DuiLib::CompareNoCase(a, b) == 0;
+}
+
 constexpr wchar_t kClassName[] = L"TitleUI";
 constexpr wchar_t kInterfaceName[] = L"Title";
-
-bool SameNoCase(LPCTSTR a, LPCTSTR b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b)
-    if (std::towlower(*a) != std::towlower(*b)) return false;
-  return *a == *b;
-}
 
 DWORD ParseColor(LPCTSTR value) {
   if (*value == L'#') ++value;

@@ -195,6 +195,63 @@ TEST_F(WindowTest, WindowClosesItselfOnceWhenItsBrowsersGoFirst) {
   EXPECT_EQ(manager->destroyed, 1);
 }
 
+TEST_F(WindowTest, PopupGetsAWindowOfItsOwnPlacedFromItsFeatures) {
+  OpenMain();
+  int opener = TabIds()[0];
+  BrowserDlg* main = dlg.get();
+  cef_testing::FakeWindowRequest request;
+  request.url = kStart + "pages/popup-child.html";
+  request.disposition = 5;  // a pop-up
+  request.x = 100;
+  request.y = 50;
+  request.width = 400;
+  request.height = 300;
+  ASSERT_TRUE(cef_testing::FakeNewWindow(opener, request));
+  ASSERT_TRUE(coretest::RunLoopUntil([&] { return manager->WindowCountForTesting() == 2; }));
+  BrowserDlg* popup = nullptr;
+  for (BrowserDlg* w : manager->WindowsForTesting())
+    if (w != main) popup = w;
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->IsPopup());
+  ASSERT_TRUE(coretest::RunLoopUntil([&] { return popup->GetHWND() && IsWindow(popup->GetHWND()); }));
+
+  RECT rc;
+  GetWindowRect(popup->GetHWND(), &rc);
+  EXPECT_EQ(rc.left, 100);
+  EXPECT_EQ(rc.top, 50);
+  EXPECT_EQ(rc.right - rc.left, 402);
+  EXPECT_EQ(rc.bottom - rc.top, 331);
+  DuiLib::CPaintManagerUI& pm = popup->PaintManager();
+  EXPECT_FALSE(pm.FindControl(L"uiToolbar")->IsVisible());
+  EXPECT_FALSE(pm.FindControl(L"tabNew")->IsVisible());
+  CControlUI* label = pm.FindControl(L"labTitle");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(std::wstring(label->GetText()), L"Tolvex");
+  EXPECT_EQ(popup->GetCurrentBrowserId(), -1);  // the label is never selected
+
+  // The pop-up browser lives in the pop-up window, not under the hidden window any more.
+  int id = static_cast<int>(label->GetTag());
+  HWND browser_window = popup->GetBrowserCtrl()->GetBrowserWindow(id);
+  ASSERT_NE(browser_window, nullptr);
+  EXPECT_EQ(GetParent(browser_window), popup->GetHWND());
+  ASSERT_TRUE(cef_testing::FakeSetTitle(id, "Pop-up child"));
+  EXPECT_EQ(std::wstring(label->GetText()), L"Pop-up child");
+  wchar_t text[64] = {};
+  GetWindowTextW(popup->GetHWND(), text, 64);
+  EXPECT_EQ(std::wstring(text), L"Pop-up child");
+  // The main window's tabs did not change.
+  EXPECT_EQ(TabIds(), std::vector<int>{opener});
+
+  // Without the main window the pop-up keeps the loop running; with it gone too the loop ends.
+  dlg = nullptr;
+  main->PaintManager().SendNotify(main->PaintManager().FindControl(L"closebtn"), DUI_MSGTYPE_CLICK);
+  ASSERT_TRUE(coretest::RunLoopUntil([&] { return manager->WindowCountForTesting() == 1; }));
+  EXPECT_TRUE(manager->HasWindowForTesting(popup));
+  popup->Close(1);
+  ASSERT_TRUE(coretest::RunLoopUntil([&] { return manager->WindowCountForTesting() == 0; }));
+  EXPECT_EQ(manager->destroyed, 2);
+}
+
 TEST_F(WindowTest, DownloadMessagesShowTheLineAndTheBox) {
   OpenMain();
   HWND hwnd = dlg->GetHWND();

@@ -22,7 +22,8 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVERS = os.path.join(os.path.dirname(HERE), "servers")
 EXECUTABLE = os.environ.get("TOLVEX_EXECUTABLE", "")
-LIST_PORT, NODE_A, NODE_B = 18080, 18081, 18082
+# The ports the test build was configured with (scripts/setup.sh); another build may use others.
+LIST_PORT, NODE_A, NODE_B = (int(p) for p in os.environ.get("TOLVEX_E2E_PORTS", "18080,18081,18082").split(","))
 
 
 def free_port():
