@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Benchmark: start-up and memory of the client against the engine's floor, side by side.
+
+Usage: tests/bench/client_vs_floor.py <tolvex executable> <floor executable> [runs]
+
+The floor (tests/bench/floor) is a bare QApplication with Qt WebEngine views on the same page.
+Runs alternate client, floor, client, floor ... on one Xvfb display and one demo service.
+Start-up: from launch to the first page in the engine's DevTools listing with its title (polled
+every 20 ms), and to the page's request in the demo service's log. Memory: proportional set size
+summed over every process (smaps_rollup), 5 s after one page, then after five tabs (views).
+Prints each run, the medians and the ratios client / floor.
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import json
+import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+from harness import NODE_A, free_port, new_tab_center, wait_for  # noqa: E402
+
+A = "http://127.0.0.1:%d/" % NODE_A
+TITLE = "Tolvex Demo Home"
+SETTLE = 5.0
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    children.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+    found, queue = [], [pid]
+    while queue:
+        for child in children.get(queue.pop(), []):
+            found.append(child)
+            queue.append(child)
+    return found
+
+
+def pss_mib(pid):
+    total = 0
+    for p in [pid] + descendants(pid):
+        try:
+            with open("/proc/%d/smaps_rollup" % p) as f:
+                total += sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+        except OSError:
+            pass
+    return total / 1024.0
+
+
+def pages(port):
+    try:
+        with urllib.request.urlopen("http://127.0.0.1:%d/json" % port, timeout=1) as r:
+            return [p for p in json.loads(r.read().decode()) if p.get("type") == "page"]
+    except Exception:
+        return []
+
+
+def first_request_after(service, since):
+    for r in service.requests():
+        if r["port"] == NODE_A and r["path"] == "/" and r["time"] >= since:
+            return r["time"]
+    return None
+
+
+def run_floor(floor, folder, display, service, views):
+    devtools = free_port()
+    env = dict(os.environ)
+    env.update(display.env())
+    env.update({"HOME": os.path.join(folder, "home"), "TMPDIR": os.path.join(folder, "tmp"),
+                "QTWEBENGINE_REMOTE_DEBUGGING": "127.0.0.1:%d" % devtools})
+    env.pop("QT_QPA_PLATFORM", None)
+    for d in ("home", "tmp"):
+        os.makedirs(os.path.join(folder, d), exist_ok=True)
+    launched = time.time()
+    proc = subprocess.Popen([floor, A, str(views)], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        wait_for(lambda: len([p for p in pages(devtools) if p["title"] == TITLE]) >= 1, 30,
+                 interval=0.02, what="floor page")
+        shown = time.time() - launched
+        wait_for(lambda: len([p for p in pages(devtools) if p["title"] == TITLE]) >= views, 30,
+                 what="floor views")
+        requested = wait_for(lambda: first_request_after(service, launched), 5) - launched
+        time.sleep(SETTLE)
+        return shown, requested, pss_mib(proc.pid)
+    finally:
+        os.killpg(proc.pid, 9)
+        proc.wait(10)
+
+
+def run_client(folder, display, service, views):
+    launched = time.time()
+    client = harness.Client(folder, display, start_url=A)
+    client.display_name = display.name
+    try:
+        wait_for(lambda: [p for p in client.pages() if p["url"] == A and p["title"] == TITLE], 30,
+                 interval=0.02, what="client page")
+        shown = time.time() - launched
+        requested = wait_for(lambda: first_request_after(service, launched), 5) - launched
+        for k in range(1, views):
+            client.click(new_tab_center(k))
+            wait_for(lambda: len([p for p in client.pages() if p["title"] == TITLE]) == k + 1, 30,
+                     what="tab %d" % k)
+        time.sleep(SETTLE)
+        return shown, requested, pss_mib(client.proc.pid)
+    finally:
+        client.kill()
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    exe, floor = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    harness.EXECUTABLE = exe
+    root = tempfile.mkdtemp(prefix="tolvex-bench-")
+    display = harness.Display()
+    service = harness.DemoService(root)
+    results = {(kind, views): [] for kind in ("client", "floor") for views in (1, 5)}
+    try:
+        for i in range(runs):
+            for views in (1, 5):
+                for kind in ("client", "floor"):
+                    folder = os.path.join(root, "%s-%d-%d" % (kind, views, i))
+                    os.makedirs(folder)
+                    time.sleep(0.5)
+                    if kind == "client":
+                        r = run_client(folder, display, service, views)
+                    else:
+                        r = run_floor(floor, folder, display, service, views)
+                    results[(kind, views)].append(r)
+                    print("run %d %-6s %d view(s): page shown %.3f s, requested %.3f s, PSS %.0f MiB"
+                          % (i + 1, kind, views, r[0], r[1], r[2]), flush=True)
+    finally:
+        service.close()
+        display.close()
+
+    def median(kind, views, index):
+        return statistics.median(r[index] for r in results[(kind, views)])
+
+    print()
+    for index, what, unit in ((0, "start-up to the page shown", "s"), (1, "start-up to the page request", "s")):
+        c, f = median("client", 1, index), median("floor", 1, index)
+        print("%s: client %.3f %s, floor %.3f %s, ratio %.2f (target 1.15)" % (what, c, unit, f, unit, c / f))
+    for views in (1, 5):
+        c, f = median("client", views, 2), median("floor", views, 2)
+        print("PSS with %d tab(s): client %.0f MiB, floor %.0f MiB, ratio %.2f (target 1.15)"
+              % (views, c, f, c / f))
+    print("(medians over %d alternating runs)" % runs)
+
+
+if __name__ == "__main__":
+    main()
