@@ -22,39 +22,15 @@ import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-from harness import NODE_A, free_port, new_tab_center, wait_for  # noqa: E402
+from harness import NODE_A, descendants, free_port, new_tab_center, pss_kib, wait_for  # noqa: E402
 
 A = "http://127.0.0.1:%d/" % NODE_A
 TITLE = "Tolvex Demo Home"
 SETTLE = 5.0
 
 
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    children.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(entry))
-            except (OSError, ValueError, IndexError):
-                pass
-    found, queue = [], [pid]
-    while queue:
-        for child in children.get(queue.pop(), []):
-            found.append(child)
-            queue.append(child)
-    return found
-
-
 def pss_mib(pid):
-    total = 0
-    for p in [pid] + descendants(pid):
-        try:
-            with open("/proc/%d/smaps_rollup" % p) as f:
-                total += sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
-        except OSError:
-            pass
-    return total / 1024.0
+    return pss_kib(pid) / 1024.0
 
 
 def pages(port):

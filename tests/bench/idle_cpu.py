@@ -17,8 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-from client_vs_floor import descendants  # noqa: E402
-from harness import NODE_A, wait_for  # noqa: E402
+from harness import NODE_A, descendants, wait_for  # noqa: E402
 
 A = "http://127.0.0.1:%d/" % NODE_A
 TICK = os.sysconf("SC_CLK_TCK")

@@ -8,30 +8,11 @@ import time
 import unittest
 
 import harness
-from harness import (E2ETest, NODE_A, NODE_B, TOOLBAR, free_port,
+from harness import (E2ETest, descendants, pss_kib, NODE_A, NODE_B, TOOLBAR, free_port,
                      new_tab_center, tab_center, tab_close_center, wait_for)
 
 A = "http://127.0.0.1:%d/" % NODE_A
 B = "http://127.0.0.1:%d/" % NODE_B
-
-
-def descendants(pid):
-    """Pids of every descendant process of pid."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except (OSError, ValueError, IndexError):
-                pass
-    found, queue = [], [pid]
-    while queue:
-        for child in children.get(queue.pop(), []):
-            found.append(child)
-            queue.append(child)
-    return found
 
 
 def cmdline(pid):
@@ -60,20 +41,6 @@ def renderers(pid):
     zygotes = [p for p in children(pid) if b"--type=zygote" in cmdline(p)]
     return sorted({c for z in zygotes for c in descendants(z)}
                   | {p for p in descendants(pid) if b"--type=renderer" in cmdline(p)})
-
-
-def pss_kib(pid):
-    """Proportional set size of pid and all its descendants, in KiB."""
-    total = 0
-    for p in [pid] + descendants(pid):
-        try:
-            with open("/proc/%d/smaps_rollup" % p) as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-        except OSError:
-            pass
-    return total
 
 
 def can_mount():

@@ -3,26 +3,12 @@
 import os
 import unittest
 
-from harness import E2ETest, NODE_A, wait_for
+from harness import E2ETest, NODE_A, descendants, wait_for
 
 
 def child_executables(pid):
     """Executables of every descendant process of pid."""
-    found, queue = [], [pid]
-    while queue:
-        parent = queue.pop()
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                if ppid == parent:
-                    queue.append(int(entry))
-                    found.append(os.path.realpath("/proc/%s/exe" % entry))
-            except (OSError, ValueError, IndexError):
-                pass
-    return found
+    return [os.path.realpath("/proc/%d/exe" % p) for p in descendants(pid)]
 
 
 class StartupTest(E2ETest):
