@@ -239,9 +239,12 @@ TEST_F(CoreTest, PerBrowserModeFollowsTheCachePathRules) {
       EXPECT_EQ(rest, "") << path;
     }
     // Equal non-empty paths share one storage; empty ones stay in memory, apart.
-    if (!path.empty() && path == b->GetCachePath().ToString())
+    if (!path.empty() && path == b->GetCachePath().ToString()) {
       EXPECT_EQ(cef_testing::ProfileIndexOf(a), cef_testing::ProfileIndexOf(b));
-    if (path.empty()) EXPECT_NE(cef_testing::ProfileIndexOf(a), cef_testing::ProfileIndexOf(b));
+    }
+    if (path.empty()) {
+      EXPECT_NE(cef_testing::ProfileIndexOf(a), cef_testing::ProfileIndexOf(b));
+    }
   }
 }
 

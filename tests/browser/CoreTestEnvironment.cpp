@@ -62,4 +62,14 @@ bool RunLoopUntil(const std::function<bool()>& done, int timeout_ms) {
   return !timed_out;
 }
 
+namespace {
+void SetTrue(bool* flag) { *flag = true; }
+}  // namespace
+
+void Drain() {
+  bool done = false;
+  Browser::MessageLoop::Get()->PostClosureTask(base::Bind(&SetTrue, &done));
+  ASSERT_TRUE(RunLoopUntil([&] { return done; }));
+}
+
 }  // namespace coretest

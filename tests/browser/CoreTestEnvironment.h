@@ -22,4 +22,7 @@ class CoreEnvironment : public ::testing::Environment {
 // Runs the main loop until done() holds or the time runs out; false on time-out.
 bool RunLoopUntil(const std::function<bool()>& done, int timeout_ms = 10000);
 
+// Lets the main thread run what the program's loop has queued by now.
+void Drain();
+
 }  // namespace coretest

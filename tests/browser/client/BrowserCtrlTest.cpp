@@ -22,13 +22,7 @@ namespace {
 ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new coretest::CoreEnvironment());
 
-void SetTrue(bool* flag) { *flag = true; }
-
-void Drain() {
-  bool done = false;
-  Browser::MessageLoop::Get()->PostClosureTask(base::Bind(&SetTrue, &done));
-  ASSERT_TRUE(coretest::RunLoopUntil([&] { return done; }));
-}
+using coretest::Drain;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

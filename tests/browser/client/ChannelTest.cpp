@@ -31,14 +31,7 @@ class ProbeHandler : public ClientHandler {
 
 void OffMain(const std::function<void()>& fn) { std::thread(fn).join(); }
 
-void SetTrue(bool* flag) { *flag = true; }
-
-// Lets the main thread run what is queued by now.
-void Drain() {
-  bool done = false;
-  Browser::MessageLoop::Get()->PostClosureTask(base::Bind(&SetTrue, &done));
-  ASSERT_TRUE(coretest::RunLoopUntil([&] { return done; }));
-}
+using coretest::Drain;
 
 class Channel : public ::testing::Test {
  protected:

@@ -25,13 +25,7 @@ namespace {
 ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new coretest::CoreEnvironment());
 
-void SetTrue(bool* flag) { *flag = true; }
-
-void Drain() {
-  bool done = false;
-  Browser::MessageLoop::Get()->PostClosureTask(base::Bind(&SetTrue, &done));
-  ASSERT_TRUE(coretest::RunLoopUntil([&] { return done; }));
-}
+using coretest::Drain;
 
 // Notes how many browsers the handler lists when each notification arrives.
 class ListWatcher : public clienttest::RecordingDelegate {
@@ -336,7 +330,9 @@ TEST_F(Handler, DownloadReportsArePostedToTheMainWindow) {
     Drain();
     std::vector<Msg> all = MessagesOf(window);
     EXPECT_EQ(std::vector<Msg>(all.begin() + before, all.end()), c.posted) << c.name;
-    if (c.in_progress) EXPECT_EQ(handler->GetDownloadPercent(), c.percent) << c.name;
+    if (c.in_progress) {
+      EXPECT_EQ(handler->GetDownloadPercent(), c.percent) << c.name;
+    }
   }
   // The completed one left its path; later cancelled ones changed nothing.
   EXPECT_EQ(handler->GetLastDownloadPath(), "/tmp/complete");
