@@ -1,5 +1,8 @@
 // Entry of the real-engine tests. The engine starts this same executable as
 // its helper processes, which leave through CefExecuteProcess.
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "include/cef_app.h"
@@ -16,5 +19,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   const int code = CefExecuteProcess(CefMainArgs(instance), nullptr, nullptr);
   if (code >= 0) return code;
   testing::InitGoogleTest(&winqt::Argc(), winqt::Argv());
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // The engine's library tears down its own threads at process exit, racing the static
+  // destructors; the results are in, so leave without them.
+  std::fflush(nullptr);
+  std::_Exit(result);
 }
