@@ -1,6 +1,11 @@
 // The skinned window: close rules, caption and size-box hit tests, minimum
-// size, the maximise/restore swap, "windowinit" and delayed deletion.
+// size, the maximise/restore swap, the shadow, "windowinit" and delayed
+// deletion.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
 
 #include "KitTestSupport.h"
 
@@ -117,6 +122,70 @@ TEST_F(SkinnedWindow, MaximiseAndRestoreSwapTheirButtons) {
   ::GetClientRect(dlg.GetHWND(), &client);
   EXPECT_EQ(client.right, 1280);
   EXPECT_EQ(client.bottom, 800);
+}
+
+// The skin's shadow: 6 pixels, sharpness 5 (a solid pixel, then a fall over
+// five), darkness 60, offset 2,2.
+RECT ShadowRect(TestDlg& dlg) { return dlg.GetPaintManager()->GetShadow()->GetShadowRect(); }
+
+RECT ExpectedShadow(HWND hwnd) {
+  RECT w{};
+  ::GetWindowRect(hwnd, &w);
+  return RECT{w.left + 2 - 6, w.top + 2 - 6, w.right + 2 + 6, w.bottom + 2 + 6};
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(SkinnedWindow, ShadowIsPlacedOnTheNextPassAndNeverForAWindowMaximisedAtOnce) {
+  kittest::Pump();
+  ASSERT_TRUE(SameRect(ShadowRect(dlg), ExpectedShadow(dlg.GetHWND())));
+
+  ::SetWindowPos(dlg.GetHWND(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const RECT before = ShadowRect(dlg);
+  EXPECT_FALSE(SameRect(before, ExpectedShadow(dlg.GetHWND()))) << "placed at once";
+  kittest::Pump();
+  EXPECT_TRUE(SameRect(ShadowRect(dlg), ExpectedShadow(dlg.GetHWND())));
+
+  // Moved, then maximised in the same pass: the shadow goes and stays away.
+  ::SetWindowPos(dlg.GetHWND(), nullptr, 80, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::SendMessageW(dlg.GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  const RECT maximised = ShadowRect(dlg);
+  EXPECT_TRUE(::IsRectEmpty(&maximised));
+  kittest::Pump();
+  const RECT later = ShadowRect(dlg);
+  EXPECT_TRUE(::IsRectEmpty(&later));
+
+  ::SendMessageW(dlg.GetHWND(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  kittest::Pump();
+  EXPECT_TRUE(SameRect(ShadowRect(dlg), ExpectedShadow(dlg.GetHWND())));
+}
+
+TEST_F(SkinnedWindow, ShadowFadesOnEverySideAndIsSolidUnderTheWindow) {
+  kittest::Pump();
+  const RECT r = ShadowRect(dlg);
+  QWidget* shadow = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->geometry() == QRect(r.left, r.top, r.right - r.left, r.bottom - r.top))
+      shadow = w;
+  ASSERT_NE(shadow, nullptr);
+  const QImage img = shadow->grab().toImage();
+  const int w = img.width() - 12, h = img.height() - 12;
+  // Three pixels out: (3 - 1) / 5 of the fall, 60 * 0.6^2 rounds to 22.
+  struct Case {
+    int x, y, alpha;
+  };
+  const Case cases[] = {
+      {6 + w / 2, 6 + h / 2, 60},                      // under the window
+      {6 - 3, 6 + h / 2, 22}, {6 + w + 2, 6 + h / 2, 22},  // left, right
+      {6 + w / 2, 6 - 3, 22}, {6 + w / 2, 6 + h + 2, 22},  // top, bottom
+      {6 - 1, 6 + h / 2, 60},                              // the solid pixel
+      {0, 6 + h / 2, 0},      {img.width() - 1, 6 + h / 2, 0},  // the outer edge
+      {0, 0, 0},              {img.width() - 1, img.height() - 1, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qAlpha(img.pixel(c.x, c.y)), c.alpha) << c.x << "," << c.y;
 }
 
 // A control counting its deletion.

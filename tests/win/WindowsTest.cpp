@@ -420,4 +420,36 @@ TEST_F(Windows, PaintMessageDrawsThroughThePainterOfBeginPaint) {
   EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
 }
 
+TEST_F(Windows, InvalidatingWhatThePaintCoversBeforeBeginPaintAsksForNoOtherPaint) {
+  HWND hwnd = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 40, 30);
+  struct Case {
+    RECT trigger, during;
+    bool afterBegin;
+    int paints;
+  };
+  const Case cases[] = {
+      {{0, 0, 40, 30}, {5, 5, 20, 20}, false, 1},    // taken in by the paint under way
+      {{0, 0, 40, 30}, {5, 5, 20, 20}, true, 2},     // after BeginPaint: a paint of its own
+      {{0, 0, 10, 10}, {20, 20, 30, 30}, false, 2},  // outside the paint under way
+  };
+  for (const Case& c : cases) {
+    Flush();
+    int paints = 0;
+    handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m != WM_PAINT) return std::nullopt;
+      const bool first = paints++ == 0;
+      if (first && !c.afterBegin) InvalidateRect(h, &c.during, FALSE);
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      if (first && c.afterBegin) InvalidateRect(h, &c.during, FALSE);
+      EndPaint(h, &ps);
+      return 0;
+    };
+    InvalidateRect(hwnd, &c.trigger, FALSE);
+    Flush();
+    Flush();
+    EXPECT_EQ(paints, c.paints) << c.trigger.right << " " << c.afterBegin;
+  }
+}
+
 }  // namespace

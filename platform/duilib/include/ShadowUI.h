@@ -30,13 +30,18 @@ class CShadowUI {
   bool SetColor(DWORD color);
   DWORD GetColor() const { return m_dwColor; }
 
-  // Places the shadow after the window moved, resized, showed or hid.
+  // Places the shadow after the window moved, resized, showed or hid: hiding
+  // at once, placing on the next pass of the loop, so that a burst of moves
+  // (or a move just before maximizing) costs one placement or none.
   void Update(HWND hWnd);
   void Destroy();
   // The shadow's window geometry on screen; empty while it is hidden.
   RECT GetShadowRect() const;
 
  private:
+  bool Wanted(HWND hWnd) const;
+  void Place();
+
   struct Impl;
   std::unique_ptr<Impl> m_impl;
   bool m_bShow = false;

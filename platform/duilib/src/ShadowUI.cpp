@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -37,10 +38,15 @@ class ShadowWidget : public QWidget {
 struct CShadowUI::Impl {
   ShadowWidget* widget = nullptr;
   QSize pictureFor;
+  HWND window = nullptr;
+  QTimer placeLater;
   ~Impl() { delete widget; }
 };
 
-CShadowUI::CShadowUI() : m_impl(std::make_unique<Impl>()) {}
+CShadowUI::CShadowUI() : m_impl(std::make_unique<Impl>()) {
+  m_impl->placeLater.setSingleShot(true);
+  QObject::connect(&m_impl->placeLater, &QTimer::timeout, [this] { Place(); });
+}
 
 CShadowUI::~CShadowUI() = default;
 
@@ -81,6 +87,8 @@ bool CShadowUI::SetColor(DWORD color) {
 }
 
 void CShadowUI::Destroy() {
+  m_impl->placeLater.stop();
+  m_impl->window = nullptr;
   delete m_impl->widget;
   m_impl->widget = nullptr;
 }
@@ -91,10 +99,24 @@ RECT CShadowUI::GetShadowRect() const {
   return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
+bool CShadowUI::Wanted(HWND hWnd) const {
+  return m_bShow && m_nSize > 0 && winqt::HasApplication() && ::IsWindow(hWnd) &&
+         ::IsWindowVisible(hWnd) && !::IsZoomed(hWnd) && !::IsIconic(hWnd);
+}
+
 void CShadowUI::Update(HWND hWnd) {
-  const bool wanted = m_bShow && m_nSize > 0 && winqt::HasApplication() && ::IsWindow(hWnd) &&
-                      ::IsWindowVisible(hWnd) && !::IsZoomed(hWnd) && !::IsIconic(hWnd);
-  if (!wanted) {
+  if (!Wanted(hWnd)) {
+    m_impl->placeLater.stop();
+    if (m_impl->widget) m_impl->widget->hide();
+    return;
+  }
+  m_impl->window = hWnd;
+  if (!m_impl->placeLater.isActive()) m_impl->placeLater.start(0);
+}
+
+void CShadowUI::Place() {
+  const HWND hWnd = m_impl->window;
+  if (!Wanted(hWnd)) {
     if (m_impl->widget) m_impl->widget->hide();
     return;
   }
@@ -108,22 +130,30 @@ void CShadowUI::Update(HWND hWnd) {
   ShadowWidget* sw = m_impl->widget;
   if (m_impl->pictureFor != geo.size()) {
     // Opacity falls from the darkness at the window's edge to nothing at the
-    // shadow's edge; the sharpness keeps a solid band before the fall.
-    QImage img(geo.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    // shadow's edge; the sharpness keeps a solid band before the fall. Under
+    // the window it is the darkness throughout, so only the band is worked out.
     const int r = (m_dwColor >> 16) & 0xFF, g = (m_dwColor >> 8) & 0xFF, b = m_dwColor & 0xFF;
+    const auto shade = [r, g, b](int a) { return qRgba(r * a / 255, g * a / 255, b * a / 255, a); };
+    QImage img(geo.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(shade(static_cast<int>(m_nDarkness)));
     const double solid = std::max(0, size - static_cast<int>(m_nSharpness));
     for (int y = 0; y < img.height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
       const int dy = y < size ? size - y : (y >= size + h ? y - (size + h) + 1 : 0);
+      // Rows beside the window: only their two ends lie in the band.
+      const int skipFrom = dy == 0 ? size : img.width(), skipTo = size + w;
       for (int x = 0; x < img.width(); ++x) {
+        if (x == skipFrom) x = skipTo;
+        if (x >= img.width()) break;
         const int dx = x < size ? size - x : (x >= size + w ? x - (size + w) + 1 : 0);
-        double d = std::sqrt(double(dx * dx + dy * dy));
-        double t = d <= solid ? 0.0 : (d - solid) / std::max(1.0, size - solid);
-        if (t >= 1.0) continue;
+        const double d = std::sqrt(double(dx * dx + dy * dy));
+        const double t = d <= solid ? 0.0 : (d - solid) / std::max(1.0, size - solid);
+        if (t >= 1.0) {
+          line[x] = 0;
+          continue;
+        }
         const double f = (1.0 - t) * (1.0 - t);
-        const int a = static_cast<int>(m_nDarkness * f + 0.5);
-        line[x] = qRgba(r * a / 255, g * a / 255, b * a / 255, a);
+        line[x] = shade(static_cast<int>(m_nDarkness * f + 0.5));
       }
     }
     sw->picture = img;

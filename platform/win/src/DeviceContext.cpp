@@ -37,6 +37,7 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   *paint = PAINTSTRUCT{};
   HDC dc = w->paintDc;
   if (dc) {
+    w->paintBegun = true;
     const QRect r = w->paintRect;
     paint->rcPaint = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   } else {

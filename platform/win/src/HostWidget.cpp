@@ -113,8 +113,13 @@ void HostWidget::paintEvent(QPaintEvent* e) {
   const HWND hwnd = hwnd_;
   w->paintDc = dc;
   w->paintRect = e->rect();
+  w->paintRegion = e->region();
+  w->paintBegun = false;
   SendMessageW(hwnd, WM_PAINT, 0, 0);
-  if (WindowObject* again = WindowTable::Get().Find(hwnd)) again->paintDc = nullptr;
+  if (WindowObject* again = WindowTable::Get().Find(hwnd)) {
+    again->paintDc = nullptr;
+    again->paintRegion = QRegion();
+  }
   delete dc;
 }
 

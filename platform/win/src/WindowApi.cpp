@@ -1012,8 +1012,14 @@ BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
   }
   WindowObject* w = Find(hwnd);
   if (!w) return FALSE;
-  if (rect) w->widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
-  else w->widget->update();
+  const QRect r = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+                       : w->widget->rect();
+  // Before BeginPaint the paint under way takes in what lies inside it (or
+  // under children that paint themselves, which no paint of this window reaches).
+  if (w->paintDc && !w->paintBegun &&
+      ((QRegion(r) & w->widget->visibleRegion()) - w->paintRegion).isEmpty())
+    return TRUE;
+  w->widget->update(r);
   return TRUE;
 }
 

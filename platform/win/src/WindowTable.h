@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <deque>
 #include <map>
@@ -55,6 +56,10 @@ struct WindowObject {
   // Paint in progress (WM_PAINT from the widget's paint event).
   HDC paintDc = nullptr;
   QRect paintRect;
+  // What the paint under way will paint; until BeginPaint, asking to
+  // invalidate part of it asks for nothing more, as on Windows.
+  QRegion paintRegion;
+  bool paintBegun = false;
 
   std::map<UINT_PTR, std::pair<int, TIMERPROC>> timers;  // id -> (Qt timer id, proc)
   bool hoverArmed = false;
