@@ -3,7 +3,8 @@
 
 Usage: tests/bench/client_vs_floor.py <tolvex executable> <floor executable> [runs]
 
-The floor (tests/bench/floor) is a bare QApplication with Qt WebEngine views on the same page.
+The floor (tests/bench/floor) is a bare QApplication with Qt WebEngine views on the same page, in
+a window of the screen's available size whose tabs open one after another, as the client's do.
 Runs alternate client, floor, client, floor ... on one Xvfb display and one demo service.
 Start-up: from launch to the first page in the engine's DevTools listing with its title (polled
 every 20 ms), and to the page's request in the demo service's log. Memory: proportional set size
