@@ -6,21 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "src/cef_header_map.h"
+
 namespace cefimpl {
 namespace {
-
-bool SameName(const CefString& a, const CefString& b) {
-  const std::u16string& x = a.data();
-  const std::u16string& y = b.data();
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i) {
-    char16_t p = x[i], q = y[i];
-    if (p >= 'A' && p <= 'Z') p += 32;
-    if (q >= 'A' && q <= 'Z') q += 32;
-    if (p != q) return false;
-  }
-  return true;
-}
 
 std::atomic<uint64> g_next_identifier{1};
 
@@ -45,21 +34,9 @@ class RequestImpl : public CefRequest {
   }
   void GetHeaderMap(HeaderMap& headerMap) override { headerMap = headers_; }
   void SetHeaderMap(const HeaderMap& headerMap) override { headers_ = headerMap; }
-  CefString GetHeaderByName(const CefString& name) override {
-    for (auto& [key, value] : headers_)
-      if (SameName(key, name)) return value;
-    return CefString();
-  }
+  CefString GetHeaderByName(const CefString& name) override { return FindHeader(headers_, name); }
   void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) override {
-    for (auto it = headers_.begin(); it != headers_.end();) {
-      if (!SameName(it->first, name)) {
-        ++it;
-        continue;
-      }
-      if (!overwrite) return;
-      it = headers_.erase(it);
-    }
-    headers_.emplace(name, value);
+    SetHeader(headers_, name, value, overwrite);
   }
   void Set(const CefString& url, const CefString& method, CefRefPtr<CefPostData> postData,
            const HeaderMap& headerMap) override {

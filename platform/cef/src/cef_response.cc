@@ -1,19 +1,10 @@
 // A response as a plain record.
 #include "include/cef_response.h"
 
+#include "src/cef_header_map.h"
+
 namespace cefimpl {
 namespace {
-
-bool SameName(const std::u16string& x, const std::u16string& y) {
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i) {
-    char16_t p = x[i], q = y[i];
-    if (p >= 'A' && p <= 'Z') p += 32;
-    if (q >= 'A' && q <= 'Z') q += 32;
-    if (p != q) return false;
-  }
-  return true;
-}
 
 class ResponseImpl : public CefResponse {
  public:
@@ -28,21 +19,9 @@ class ResponseImpl : public CefResponse {
   void SetMimeType(const CefString& mimeType) override { mime_type_ = mimeType; }
   CefString GetCharset() override { return charset_; }
   void SetCharset(const CefString& charset) override { charset_ = charset; }
-  CefString GetHeaderByName(const CefString& name) override {
-    for (auto& [key, value] : headers_)
-      if (SameName(key.data(), name.data())) return value;
-    return CefString();
-  }
+  CefString GetHeaderByName(const CefString& name) override { return FindHeader(headers_, name); }
   void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) override {
-    for (auto it = headers_.begin(); it != headers_.end();) {
-      if (!SameName(it->first.data(), name.data())) {
-        ++it;
-        continue;
-      }
-      if (!overwrite) return;
-      it = headers_.erase(it);
-    }
-    headers_.emplace(name, value);
+    SetHeader(headers_, name, value, overwrite);
   }
   void GetHeaderMap(HeaderMap& headerMap) override { headerMap = headers_; }
   void SetHeaderMap(const HeaderMap& headerMap) override { headers_ = headerMap; }
