@@ -5,6 +5,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+#include "engine_input.h"
 #include "engine_support.h"
 #include "include/cef_app.h"
 #include "include/cef_cookie.h"
@@ -18,9 +19,6 @@
 
 #include <QApplication>
 #include <algorithm>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QWebEngineView>
 
 namespace {
@@ -262,40 +260,6 @@ TEST_F(EngineBrowsers, TwoBrowsersInOneWindowReportInEngineOrder) {
   EXPECT_TRUE(client_->all_on_main_thread);
 }
 
-// Gives the page a user gesture, which the engine requires before it runs
-// a beforeunload prompt.
-void ClickInto(CefRefPtr<CefBrowser> browser) {
-  auto* view = winqt::WidgetFromHwnd(browser->GetHost()->GetWindowHandle())
-                   ->findChild<QWebEngineView*>();
-  ASSERT_TRUE(view && view->focusProxy());
-  QWidget* target = view->focusProxy();
-  const QPointF at(20, 20);
-  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-  QApplication::sendEvent(target, &release);
-}
-
-// Answers the engine's leave-page prompt as a user would.
-class PromptAnswerer {
- public:
-  explicit PromptAnswerer(bool leave) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, leave] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        ++prompts;
-        box->done(leave ? QMessageBox::Yes : QMessageBox::No);
-      }
-    });
-    timer_.start(20);
-  }
-  int prompts = 0;
-
- private:
-  QTimer timer_;
-};
-
 TEST_F(EngineBrowsers, RefusingBeforeUnloadKeepsThePageOpen) {
   server_.Add("/stay",
               "<html><head><title>Stay</title><script>window.onbeforeunload = function(e) {"
@@ -307,12 +271,12 @@ TEST_F(EngineBrowsers, RefusingBeforeUnloadKeepsThePageOpen) {
   }));
   auto b = client_->browsers[0];
   ASSERT_TRUE(enginetest::RunUntil([&] {
-    ClickInto(b);
+    enginetest::ClickInto(b);
     return Evaluate(b, "navigator.userActivation.hasBeenActive") == "true";
   }));
-  PromptAnswerer answer(false);
+  enginetest::PromptAnswerer answer(false);
   b->GetHost()->CloseBrowser(false);
-  ASSERT_TRUE(enginetest::RunUntil([&] { return answer.prompts > 0; }));
+  ASSERT_TRUE(enginetest::RunUntil([&] { return answer.prompts() > 0; }));
   ASSERT_TRUE(PageAnswers(b));
   EXPECT_FALSE(client_->Has(b->GetIdentifier(), "doclose"));
   EXPECT_FALSE(client_->Has(b->GetIdentifier(), "beforeclose"));

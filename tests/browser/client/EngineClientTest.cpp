@@ -10,7 +10,7 @@
 #include "Browser/MessageLoop.h"
 #include "ClientFakes.h"
 #include "CoreTestEnvironment.h"
-#include "EngineInput.h"
+#include "engine_input.h"
 #include "LoopbackHttpServer.h"
 #include "include/cef_app.h"
 #include "win_qt.h"
@@ -124,11 +124,11 @@ TEST(EngineClient, TwoBrowsersInOneWindowShowCloseAndEndTogether) {
   // after a user gesture; the answer is "stay".
   ctrl->ShowBrowser(stay->GetIdentifier(), 0, 0, 400, 300);
   {
-    clienttest::PromptAnswerer answer(false);
+    enginetest::PromptAnswerer answer(false);
     int turns = 0;
     ASSERT_TRUE(coretest::RunLoopUntil([&] {
       if (turns++ % 50 == 0) {
-        clienttest::ClickInto(stay);
+        enginetest::ClickInto(stay);
         stay->GetMainFrame()->ExecuteJavaScript(
             "document.title = 'Active ' + navigator.userActivation.hasBeenActive;", "", 0);
       }
@@ -163,7 +163,7 @@ TEST(EngineClient, TwoBrowsersInOneWindowShowCloseAndEndTogether) {
   };
   stay->GetMainFrame()->ExecuteJavaScript("window.onbeforeunload = null;", "", 0);
   {
-    clienttest::PromptAnswerer answer(true);  // should the engine still ask
+    enginetest::PromptAnswerer answer(true);  // should the engine still ask
     stay->GetHost()->CloseBrowser(false);
     ASSERT_TRUE(coretest::RunLoopUntil([&] { return ctrl == nullptr; }, 20000));
   }

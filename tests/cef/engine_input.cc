@@ -1,4 +1,4 @@
-#include "EngineInput.h"
+#include "engine_input.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -8,7 +8,7 @@
 
 #include "win_qt.h"
 
-namespace clienttest {
+namespace enginetest {
 
 void ClickInto(CefRefPtr<CefBrowser> browser) {
   QWidget* host = winqt::WidgetFromHwnd(browser->GetHost()->GetWindowHandle());
@@ -44,4 +44,4 @@ PromptAnswerer::~PromptAnswerer() { delete state; }
 
 int PromptAnswerer::prompts() const { return state->prompts; }
 
-}  // namespace clienttest
+}  // namespace enginetest

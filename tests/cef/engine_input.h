@@ -1,10 +1,10 @@
-// What a user does in the real engine's pages, for the real-engine test: a
+// What a user does in the real engine's pages, for the real-engine tests: a
 // click that gives the page a user gesture, and answers to the leave-page prompt.
 #pragma once
 
 #include "include/cef_browser.h"
 
-namespace clienttest {
+namespace enginetest {
 
 // A mouse click into the page of the browser.
 void ClickInto(CefRefPtr<CefBrowser> browser);
@@ -22,4 +22,4 @@ class PromptAnswerer {
   State* state;
 };
 
-}  // namespace clienttest
+}  // namespace enginetest
