@@ -12,6 +12,7 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_message_router.h"
 #include "windows.h"
+#include "test_window.h"
 #include "win_qt.h"
 
 namespace {
@@ -28,17 +29,7 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 HWND MakeParent() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"CefBrowserTestParent";
-    registered = RegisterClassExW(&wc) != 0;
-  }
-  return CreateWindowExW(0, L"CefBrowserTestParent", L"parent", WS_OVERLAPPEDWINDOW, 0, 0, 800,
-                         600, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return cef_test_window::Make(L"CefBrowserTestParent", ParentProc, WS_OVERLAPPEDWINDOW, 800, 600);
 }
 
 class Client : public CefClient,

@@ -23,22 +23,14 @@
 #include "include/cef_task.h"
 #include "net_server.h"
 #include "windows.h"
+#include "test_window.h"
 #include "win_qt.h"
 
 namespace {
 
 HWND MakeWindow() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"CefEnginePageTestWindow";
-    registered = RegisterClassExW(&wc) != 0;
-  }
-  return CreateWindowExW(0, L"CefEnginePageTestWindow", L"w", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                         0, 0, 800, 600, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return cef_test_window::Make(L"CefEnginePageTestWindow", DefWindowProcW,
+                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 800, 600);
 }
 
 struct Download {

@@ -15,6 +15,7 @@
 #include "include/cef_client.h"
 #include "include/cef_task.h"
 #include "windows.h"
+#include "test_window.h"
 #include "win_qt.h"
 
 #include <QApplication>
@@ -113,18 +114,8 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 HWND MakeParent() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"CefEngineTestParent";
-    registered = RegisterClassExW(&wc) != 0;
-  }
-  HWND hwnd = CreateWindowExW(0, L"CefEngineTestParent", L"parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              0, 0, 900, 600, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  return hwnd;
+  return cef_test_window::Make(L"CefEngineTestParent", ParentProc,
+                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900, 600);
 }
 
 class Client : public CefClient,

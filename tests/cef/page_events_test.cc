@@ -16,24 +16,15 @@
 #include "include/cef_test_engine.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "windows.h"
+#include "test_window.h"
 
 namespace {
 
 using cef_testing::FakePageOf;
 
 HWND MakeWindow(HWND parent) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"CefPageEventsTestWindow";
-    registered = RegisterClassExW(&wc) != 0;
-  }
-  return CreateWindowExW(0, L"CefPageEventsTestWindow", L"w",
-                         parent ? WS_CHILD : WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, parent, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+  return cef_test_window::Make(L"CefPageEventsTestWindow", DefWindowProcW,
+                               parent ? WS_CHILD : WS_OVERLAPPEDWINDOW, 800, 600, parent);
 }
 
 class Client : public CefClient,
