@@ -1,5 +1,6 @@
 #include "Browser/BrowserDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -70,6 +71,26 @@ std::wstring WithId(const wchar_t* pattern, int id) {
 }
 
 std::wstring StartUrl() { return BrowserManager::Get()->GetStartUrl(); }
+
+// Moves and, when it is larger, shrinks the window into the work area of its screen.
+void KeepOnScreen(HWND hwnd) {
+  RECT frame{};
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetWindowRect(hwnd, &frame) ||
+      !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info))
+    return;
+  const RECT& work = info.rcWork;
+  const int width = std::min(frame.right - frame.left, work.right - work.left);
+  const int height = std::min(frame.bottom - frame.top, work.bottom - work.top);
+  const int x = std::clamp(static_cast<int>(frame.left), static_cast<int>(work.left),
+                           static_cast<int>(work.right) - width);
+  const int y = std::clamp(static_cast<int>(frame.top), static_cast<int>(work.top),
+                           static_cast<int>(work.bottom) - height);
+  if (x != frame.left || y != frame.top || width != frame.right - frame.left ||
+      height != frame.bottom - frame.top)
+    SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER);
+}
 
 bool Signalled(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
 
@@ -143,6 +164,7 @@ void BrowserDlg::CreatePopupWindow(CefRefPtr<CefBrowser> browser) {
   else
     SetWindowPos(hwnd, nullptr, popup_rect.left, popup_rect.top, width + 2,
                  height + (with_toolbar ? 67 : 31), SWP_NOZORDER);
+  KeepOnScreen(hwnd);
 
   RECT r;
   GetClientRect(hwnd, &r);
@@ -224,6 +246,7 @@ void BrowserDlg::InitWindow() {
 
 LRESULT BrowserDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_CLOSE && wParam == 0) return 0;
+  if (LRESULT result = 0; is_popup && PopupLabelMessage(uMsg, lParam, result)) return result;
 
   if (uMsg == WM_COMMAND) {
     CefRefPtr<ClientHandler> handler = browser_ctrl ? browser_ctrl->handler_ref() : nullptr;
@@ -271,6 +294,33 @@ void BrowserDlg::OnFinalMessage(HWND hWnd) {
   if (browsers_closed) delegate->OnBrowserDlgDestroyed(this);
 }
 
+// A pop-up window with more than one browser shows one label for each; a click on a label
+// shows its browser. Its labels are then not part of the drag area.
+bool BrowserDlg::PopupLabelMessage(UINT uMsg, LPARAM lParam, LRESULT& result) {
+  if (uMsg != WM_NCHITTEST && uMsg != WM_LBUTTONDOWN && uMsg != WM_LBUTTONUP) return false;
+  if (!ui_tabs || ui_tabs->GetCount() < 3) return false;
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (uMsg == WM_NCHITTEST) ScreenToClient(GetHWND(), &pt);
+  CControlUI* hit = m_pm.FindControl(pt);
+  const int label = hit && SameNoCase(hit->GetName(), L"labTitle") ? static_cast<int>(hit->GetTag()) : -1;
+  if (uMsg == WM_NCHITTEST) {
+    if (label < 0) return false;
+    BOOL handled = FALSE;
+    result = OnNcHitTest(uMsg, 0, lParam, handled);
+    if (result == HTCAPTION) result = HTCLIENT;
+    return true;
+  }
+  if (uMsg == WM_LBUTTONDOWN) {
+    pressed_label = label;
+  } else if (label >= 0 && label == pressed_label) {
+    pressed_label = -1;
+    SetWindowTextW(GetHWND(), hit->GetText());
+    if (browser_ui) browser_ui->SelectBrowser(label);
+    ShowHistoryState();
+  }
+  return false;
+}
+
 // Browser notifications.
 
 void BrowserDlg::OnBrowserCreated(CefRefPtr<CefBrowser> browser) {
@@ -302,7 +352,10 @@ void BrowserDlg::OnBrowserCreated(CefRefPtr<CefBrowser> browser) {
   if (combo_nodes) combo_nodes->NeedParentUpdate();
 }
 
-void BrowserDlg::OnBrowserClosed(CefRefPtr<CefBrowser> browser) {}
+void BrowserDlg::OnBrowserClosed(CefRefPtr<CefBrowser> browser) {
+  // The tab of a browser closed by its close button goes once the page has agreed to close.
+  if (browser && closing_tabs.erase(browser->GetIdentifier())) RemoveTab(browser->GetIdentifier());
+}
 
 void BrowserDlg::OnAllBrowsersClosed(CefRefPtr<CefBrowser> browser) {
   if (browser_ui) browser_ui->SetBrowserCtrl(nullptr);
@@ -344,6 +397,8 @@ void BrowserDlg::OnBrowserFullscreenChanged(CefRefPtr<CefBrowser> browser, bool 
 
 void BrowserDlg::OnBrowserLoadingStateChanged(CefRefPtr<CefBrowser> browser, bool is_loading,
                                               bool can_go_back, bool can_go_forward) {
+  // Back and forward show the state of the browser on show only.
+  if (!browser_ui || browser->GetIdentifier() != browser_ui->GetCurrentBrowserId()) return;
   if (btn_backward) btn_backward->SetEnabled(can_go_back);
   if (btn_forward) btn_forward->SetEnabled(can_go_forward);
 }
@@ -402,6 +457,13 @@ void BrowserDlg::OnTabSelected(CControlUI* tab) {
     current_browser_id = static_cast<int>(tab->GetTag());
     browser_ui->SelectBrowser(current_browser_id);
   }
+  ShowHistoryState();
+}
+
+void BrowserDlg::ShowHistoryState() {
+  CefRefPtr<CefBrowser> browser = browser_ui ? browser_ui->GetCurrentBrowser() : nullptr;
+  if (btn_backward) btn_backward->SetEnabled(browser && browser->CanGoBack());
+  if (btn_forward) btn_forward->SetEnabled(browser && browser->CanGoForward());
 }
 
 void BrowserDlg::OnTabClose(CControlUI* sender) {
@@ -411,22 +473,35 @@ void BrowserDlg::OnTabClose(CControlUI* sender) {
   const int id = static_cast<int>(std::wcstol(digits.c_str(), nullptr, 10));
   if (!ui_tabs) return;
 
-  const int count = ui_tabs->GetCount();
-  if (count > 2) {
-    for (int i = 0; i < count; ++i) {
-      CControlUI* item = ui_tabs->GetItemAt(i);
-      if (!item || static_cast<int>(item->GetTag()) != id) continue;
-      CControlUI* neighbour = ui_tabs->GetItemAt(i == 0 ? 1 : i - 1);
-      ui_tabs->Remove(item);
-      if (neighbour)
-        if (auto* title = static_cast<TitleUI*>(neighbour->GetInterface(L"Title")))
-          title->SetSelected(true);
-      if (browser_ui) browser_ui->CloseBrowser(id);
+  if (ui_tabs->GetCount() > 2) {
+    // The page may refuse to close (its unload handlers ask the user): the tab stays until its
+    // browser has closed. A tab whose browser is gone already goes at once.
+    CefRefPtr<CefBrowser> browser = browser_ctrl ? browser_ctrl->GetBrowserById(id) : nullptr;
+    if (!browser || !browser_ui) {
+      RemoveTab(id);
       return;
     }
+    closing_tabs.insert(id);
+    browser_ui->CloseBrowser(id);
     return;
   }
   LoadUrl(CefString(StartUrl()));
+}
+
+// Removes the tab of the browser and selects its neighbour.
+void BrowserDlg::RemoveTab(int id) {
+  if (!ui_tabs) return;
+  const int count = ui_tabs->GetCount();
+  for (int i = 0; i < count; ++i) {
+    CControlUI* item = ui_tabs->GetItemAt(i);
+    if (!item || !item->GetInterface(L"Title") || static_cast<int>(item->GetTag()) != id) continue;
+    CControlUI* neighbour = ui_tabs->GetItemAt(i == 0 ? 1 : i - 1);
+    ui_tabs->Remove(item);
+    if (neighbour)
+      if (auto* title = static_cast<TitleUI*>(neighbour->GetInterface(L"Title")))
+        title->SetSelected(true);
+    return;
+  }
 }
 
 // Node list.

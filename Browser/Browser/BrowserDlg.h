@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,9 @@ class BrowserDlg : public DuiLib::WindowImplBase,
   void AddTab(CefRefPtr<CefBrowser> browser);
   void OnTabSelected(DuiLib::CControlUI* tab);
   void OnTabClose(DuiLib::CControlUI* sender);
+  void RemoveTab(int id);
+  void ShowHistoryState();
+  bool PopupLabelMessage(UINT uMsg, LPARAM lParam, LRESULT& result);
   void OnNodeSelected();
   void FinishIfDone();
 
@@ -121,6 +125,8 @@ class BrowserDlg : public DuiLib::WindowImplBase,
   bool window_destroyed = false;
   bool browsers_closed = false;
   int current_browser_id = -1;
+  std::set<int> closing_tabs;  // tabs whose browsers were asked to close by their close buttons
+  int pressed_label = -1;      // tag of the pop-up label that the left button went down on
   BrowserUI* browser_ui = nullptr;
   Delegate* delegate = nullptr;
   std::unique_ptr<BrowserCtrl> browser_ctrl;

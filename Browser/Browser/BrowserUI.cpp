@@ -1,5 +1,6 @@
 #include "Browser/BrowserUI.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "Browser/BrowserCtrl.h"
@@ -33,10 +34,23 @@ LPVOID BrowserUI::GetInterface(LPCTSTR pstrName) {
 
 void BrowserUI::SetPos(RECT rc, bool bNeedInvalidate) {
   bool empty = rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0;
-  if (browser_ctrl && !empty)
-    browser_ctrl->ShowBrowser(current_browser_id, rc.left, rc.top, rc.right - rc.left,
-                              rc.bottom - rc.top);
+  if (browser_ctrl && !empty) ShowIn(current_browser_id, rc);
   CControlUI::SetPos(rc, bNeedInvalidate);
+}
+
+// Shows the browser in rc, less the window's resize border while the window is not
+// maximised: the browser windows would otherwise take the mouse from the border.
+void BrowserUI::ShowIn(int browser_id, RECT rc) {
+  if (m_pManager && parent_window && !IsZoomed(parent_window)) {
+    RECT client{};
+    GetClientRect(parent_window, &client);
+    const RECT box = m_pManager->GetDPIObj()->Scale(m_pManager->GetSizeBox());
+    if (box.left > 0) rc.left = std::max(rc.left, client.left + box.left);
+    if (box.top > 0) rc.top = std::max(rc.top, client.top + box.top);
+    if (box.right > 0) rc.right = std::max(rc.left, std::min(rc.right, client.right - box.right));
+    if (box.bottom > 0) rc.bottom = std::max(rc.top, std::min(rc.bottom, client.bottom - box.bottom));
+  }
+  browser_ctrl->ShowBrowser(browser_id, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
 }
 
 void BrowserUI::SetBrowserCtrl(BrowserCtrl* ctrl) { browser_ctrl = ctrl; }
@@ -44,8 +58,7 @@ void BrowserUI::SetBrowserCtrl(BrowserCtrl* ctrl) { browser_ctrl = ctrl; }
 void BrowserUI::SelectBrowser(int browser_id) {
   current_browser_id = browser_id;
   if (!browser_ctrl) return;
-  const RECT& rc = GetPos();
-  browser_ctrl->ShowBrowser(browser_id, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+  ShowIn(browser_id, GetPos());
 }
 
 CefRefPtr<CefBrowser> BrowserUI::GetCurrentBrowser() {

@@ -30,6 +30,7 @@ class BrowserUI : public DuiLib::CControlUI {
   int GetCurrentBrowserId() const { return current_browser_id; }
 
  private:
+  void ShowIn(int browser_id, RECT rc);
   HWND parent_window;
   BrowserDlg* owner;
   BrowserCtrl* browser_ctrl;

@@ -70,7 +70,21 @@ void TitleUI::SetSelected(bool value) {
       m_pManager->SendNotify(this, DUI_MSGTYPE_SELECTCHANGED);
     }
   }
+  if (Narrowed()) NeedUpdate();
   Invalidate();
+}
+
+// A tab that the strip narrows below its minimum width shows its children (the close button)
+// only while it is selected, so that the pointer reaches the tab itself.
+bool TitleUI::Narrowed() const {
+  const int min = m_pManager ? m_pManager->GetDPIObj()->Scale(GetMinWidth()) : GetMinWidth();
+  return m_rcItem.right - m_rcItem.left < min;
+}
+
+void TitleUI::SetPos(RECT rc, bool bNeedInvalidate) {
+  DuiLib::CHorizontalLayoutUI::SetPos(rc, bNeedInvalidate);
+  if (selected || !Narrowed()) return;
+  for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetPos(RECT{rc.right, rc.top, rc.right, rc.top}, false);
 }
 
 void TitleUI::SetVisible(bool bVisible) {

@@ -17,6 +17,7 @@ class TitleUI : public DuiLib::CHorizontalLayoutUI {
   bool Activate() override;
   void SetVisible(bool bVisible = true) override;
   void SetEnabled(bool bEnable = true) override;
+  void SetPos(RECT rc, bool bNeedInvalidate = true) override;
   void DoEvent(DuiLib::TEventUI& event) override;
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   void PaintBkColor(HDC hDC) override;
@@ -33,6 +34,7 @@ class TitleUI : public DuiLib::CHorizontalLayoutUI {
   DWORD GetDisabledTextColor() const { return disabled_text_color; }
 
  private:
+  bool Narrowed() const;
   bool selected = false;
   UINT button_state = 0;
   DWORD selected_bkcolor = 0;

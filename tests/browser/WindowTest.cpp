@@ -85,19 +85,42 @@ TEST_F(WindowTest, ClosingATabSelectsItsNeighbour) {
     ASSERT_EQ(SelectedId(), ids[c.selected]);
     int closed = ids[c.closed];
     Click(L"tabClose" + std::to_wstring(closed));
+    EXPECT_EQ(cef_testing::FakePageOf(closed)->close_requests, 1);
+    // The tab goes once its page has closed.
+    EXPECT_EQ(TabIds(), ids);
+    ASSERT_TRUE(coretest::RunLoopUntil([&] { return !cef_testing::FakePageOf(closed)->alive; }));
     EXPECT_EQ(SelectedId(), ids[c.expected]) << c.selected << " " << c.closed;
     EXPECT_EQ(dlg->GetCurrentBrowserId(), ids[c.expected]);
     std::vector<int> rest = ids;
     rest.erase(rest.begin() + c.closed);
     EXPECT_EQ(TabIds(), rest);
-    EXPECT_EQ(cef_testing::FakePageOf(closed)->close_requests, 1);
-    ASSERT_TRUE(coretest::RunLoopUntil([&] { return !cef_testing::FakePageOf(closed)->alive; }));
     // The window and its other browsers stay.
     EXPECT_TRUE(IsWindow(dlg->GetHWND()));
     for (int id : rest) EXPECT_TRUE(cef_testing::FakePageOf(id)->alive);
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(WindowTest, TabOfAPageThatRefusesToCloseStaysAsItWas) {
+  OpenMain();
+  std::vector<int> ids = {TabIds()[0], AddTab()};
+  Tab(ids[0])->SetSelected(true);
+  cef_testing::SetFakePageRefusesClose(ids[1], true);
+  Click(L"tabClose" + std::to_wstring(ids[1]));
+  coretest::RunLoopUntil([] { return false; }, 200);
+  EXPECT_EQ(cef_testing::FakePageOf(ids[1])->close_requests, 1);
+  EXPECT_TRUE(cef_testing::FakePageOf(ids[1])->alive);
+  EXPECT_EQ(TabIds(), ids);
+  EXPECT_EQ(SelectedId(), ids[0]);
+  // Its tab still selects it, and its close button asks again.
+  Tab(ids[1])->SetSelected(true);
+  EXPECT_EQ(dlg->GetCurrentBrowserId(), ids[1]);
+  cef_testing::SetFakePageRefusesClose(ids[1], false);
+  Click(L"tabClose" + std::to_wstring(ids[1]));
+  ASSERT_TRUE(coretest::RunLoopUntil([&] { return TabIds().size() == 1; }));
+  EXPECT_EQ(TabIds()[0], ids[0]);
+  EXPECT_EQ(SelectedId(), ids[0]);
 }
 
 TEST_F(WindowTest, ClosingTheLastTabKeepsItAndReloadsTheStartUrlWithThePath) {
@@ -121,18 +144,26 @@ TEST_F(WindowTest, HomeLoadsTheStartUrlWithThePathAndShowsIt) {
   EXPECT_EQ(Narrow(std::wstring(Find(L"editUrl")->GetText())), kStart);
 }
 
-TEST_F(WindowTest, BackAndForwardFollowTheLoadingStateOfAnyTab) {
+TEST_F(WindowTest, BackAndForwardShowTheSelectedTab) {
   OpenMain();
   int first = TabIds()[0];
-  AddTab();
+  ASSERT_TRUE(cef_testing::FakeNavigate(first, kStart + "pages/about.html"));
+  EXPECT_TRUE(Find(L"btnBackward")->IsEnabled());
+  int second = AddTab();
   EXPECT_FALSE(Find(L"btnBackward")->IsEnabled());
   EXPECT_FALSE(Find(L"btnForward")->IsEnabled());
-  CefRefPtr<CefBrowser> background = dlg->GetBrowserCtrl()->GetBrowserById(first);
-  ASSERT_TRUE(background);
-  dlg->OnBrowserLoadingStateChanged(background, false, true, false);
+  // Selecting a tab shows its own history at once.
+  Tab(first)->SetSelected(true);
   EXPECT_TRUE(Find(L"btnBackward")->IsEnabled());
   EXPECT_FALSE(Find(L"btnForward")->IsEnabled());
+  // A background tab's report changes nothing; the selected tab's does.
+  CefRefPtr<CefBrowser> background = dlg->GetBrowserCtrl()->GetBrowserById(second);
+  CefRefPtr<CefBrowser> shown = dlg->GetBrowserCtrl()->GetBrowserById(first);
+  ASSERT_TRUE(background && shown);
   dlg->OnBrowserLoadingStateChanged(background, true, false, true);
+  EXPECT_TRUE(Find(L"btnBackward")->IsEnabled());
+  EXPECT_FALSE(Find(L"btnForward")->IsEnabled());
+  dlg->OnBrowserLoadingStateChanged(shown, true, false, true);
   EXPECT_FALSE(Find(L"btnBackward")->IsEnabled());
   EXPECT_TRUE(Find(L"btnForward")->IsEnabled());
 }

@@ -246,6 +246,17 @@ void HostWidget::wheelEvent(QWheelEvent* e) {
     SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(mk, static_cast<short>(-delta.x())), PointParam(g));
 }
 
+// As on Windows, the pointer that enters a child window has left its parent: Qt sends the
+// parent no leave event for that.
+void HostWidget::enterEvent(QEnterEvent*) {
+  for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+    if (auto* host = dynamic_cast<HostWidget*>(p)) {
+      host->leaveEvent(nullptr);
+      return;
+    }
+  }
+}
+
 void HostWidget::leaveEvent(QEvent*) {
   if (!hwnd_) return;
   if (WindowObject* w = WindowTable::Get().Find(hwnd_); w && w->hoverArmed) {
