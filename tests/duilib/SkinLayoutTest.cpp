@@ -132,6 +132,25 @@ TEST_F(SkinLayout, TabsShareTheStripWithinTheirLimits) {
   }
   EXPECT_EQ(tabs->GetItemAt(tabs->GetCount() - 1)->GetName(), L"tabNew");
   EXPECT_EQ(dlg.Find(L"tabNew")->GetPos().left, added.back()->GetPos().right + 2);
+
+  // More tabs than fit at their minimum width narrow below it: all of them and "tabNew"
+  // stay inside the strip.
+  while (added.size() < 50) {
+    auto* tab = new DuiLib::CHorizontalLayoutUI;
+    tabs->AddAt(tab, tabs->GetCount() - 1);
+    tab->ApplyAttributeList(L"height=\"30\" minwidth=\"100\" maxwidth=\"256\" floatalign=\"right\"");
+    added.push_back(tab);
+  }
+  dlg.Layout();
+  const int each = (1186 - 3 - 30 - 2 * 50) / 50;
+  for (size_t i = 0; i < added.size(); ++i) {
+    EXPECT_GE(added[i]->GetWidth(), each) << i;
+    if (i + 1 < added.size()) EXPECT_EQ(added[i]->GetWidth(), each) << i;  // the last takes the rest
+    if (i > 0) EXPECT_EQ(added[i]->GetPos().left, added[i - 1]->GetPos().right + 2) << i;
+  }
+  EXPECT_EQ(dlg.Find(L"tabNew")->GetPos().left, added.back()->GetPos().right + 2);
+  EXPECT_EQ(dlg.Find(L"tabNew")->GetPos().right, tabs->GetPos().right);
+  EXPECT_EQ(dlg.Find(L"tabNew")->GetWidth(), 30);
 }
 
 }  // namespace
