@@ -142,10 +142,9 @@ TEST_F(SkinLayout, TabsShareTheStripWithinTheirLimits) {
     added.push_back(tab);
   }
   dlg.Layout();
-  const int each = (1186 - 3 - 30 - 2 * 50) / 50;
+  const int space = 1186 - 3 - 30 - 2 * 50, each = space / 50, wider = space % 50;
   for (size_t i = 0; i < added.size(); ++i) {
-    EXPECT_GE(added[i]->GetWidth(), each) << i;
-    if (i + 1 < added.size()) EXPECT_EQ(added[i]->GetWidth(), each) << i;  // the last takes the rest
+    EXPECT_EQ(added[i]->GetWidth(), each + (i + wider >= 50 ? 1 : 0)) << i;
     if (i > 0) EXPECT_EQ(added[i]->GetPos().left, added[i - 1]->GetPos().right + 2) << i;
   }
   EXPECT_EQ(dlg.Find(L"tabNew")->GetPos().left, added.back()->GetPos().right + 2);

@@ -136,6 +136,8 @@ class TabsAndButtonsTest(E2ETest):
             spans = self.spans(count)
             # The new tab is selected, and the new-tab button follows the last tab.
             self.assertEqual([k for k, s in enumerate(spans) if s[2]], [count - 1])
+            if count == 40:
+                time.sleep(1)  # the picture kept in the folder shows the page drawn
             shot = Shot(self.display, shot_path if count == 40 else None)
             button = spans[-1][1] + 2
             self.assertLessEqual(button + 30, STRIP_END)

@@ -40,7 +40,14 @@ int Share(const std::vector<LayoutItem>& items, std::vector<int>& sizes, std::ve
     int last = -1;
     for (size_t i = 0; i < n; ++i)
       if (!settled[i]) { sizes[i] = share; last = static_cast<int>(i); }
-    if (last >= 0) sizes[static_cast<size_t>(last)] += total - share * count;
+    int rest = total - share * count;
+    if (keep_min) {
+      if (last >= 0) sizes[static_cast<size_t>(last)] += rest;
+    } else {
+      // Narrowed items stay alike: the rest goes one pixel each to the last ones.
+      for (size_t i = n; i-- > 0 && rest > 0;)
+        if (!settled[i]) { ++sizes[i]; --rest; }
+    }
     used += total;
   }
   return used;
