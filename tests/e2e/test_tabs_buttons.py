@@ -6,8 +6,9 @@ import subprocess
 import time
 import unittest
 
-from harness import (E2ETest, Display, NODE_A, SCREEN_H, SCREEN_W, TOOLBAR, new_tab_center,
+from harness import (Display, NODE_A, SCREEN_H, SCREEN_W, TOOLBAR, new_tab_center,
                      tab_center, tab_close_center, wait_for)
+from test_popups_downloads import PageTest
 
 A = "http://127.0.0.1:%d/" % NODE_A
 SELECTED, UNSELECTED, FRAME = (0x5C, 0xAC, 0xEE), (0xB0, 0xC4, 0xDE), (0x60, 0x6A, 0x77)
@@ -65,21 +66,7 @@ def tab_spans(shot):
     return spans
 
 
-class TabsAndButtonsTest(E2ETest):
-    def start(self, **kwargs):
-        client = self.start_client(**kwargs)
-        client.wait_page(lambda p: p["url"] == A and p["title"] == "Tolvex Demo Home",
-                         what="first page")
-        wait_for(lambda: client.title() == "Tolvex Demo Home", what="window title")
-        return client
-
-    def evaluate(self, client, url, expression):
-        page = client.page(lambda p: p["url"] == url, what=url)
-        try:
-            return page.evaluate(expression)
-        finally:
-            page.close()
-
+class TabsAndButtonsTest(PageTest):
     def move(self, client, point):
         client.xdotool("mousemove", point[0], point[1])
         time.sleep(0.4)
