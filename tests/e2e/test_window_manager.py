@@ -138,13 +138,14 @@ class WindowManagerTest(E2ETest):
 
     def test_popup_is_placed_on_screen_where_its_page_asks(self):
         client = self.start()
+        main = client.main_window()[0]
         client.navigate(A + "pages/popup.html")
         page = client.page(lambda p: p["url"] == A + "pages/popup.html")
         try:
             page.evaluate("document.getElementById('open-all').click()")
         finally:
             page.close()
-        popup = wait_for(lambda: [w for w in client.windows() if w[4] < SCREEN_W] or None, 20,
+        popup = wait_for(lambda: [w for w in client.windows() if w[0] != main] or None, 20,
                          what="pop-up window")[0]
         wait_for(lambda: self.geometry(client, popup[0]) == (100, 50, 402, 331), 10,
                  what="pop-up at its features (seen %r)" % (client.windows(),))
@@ -152,6 +153,11 @@ class WindowManagerTest(E2ETest):
         self.assertTrue(0 <= x and 0 <= y and x + w <= SCREEN_W and y + h <= SCREEN_H)
         self.assertFalse(MAXIMISED & self.net_wm_state(client, popup[0]))
         self.assert_shadow_around(client, popup[0], (x, y, w, h))
+        # The main window stays as it was, maximised, below the pop-up.
+        self.assertEqual(self.geometry(client, main), (0, 0, SCREEN_W, SCREEN_H))
+        self.assertTrue(MAXIMISED <= self.net_wm_state(client, main))
+        order = self.stacking(client)
+        self.assertLess(order.index(main), order.index(popup[0]))
 
 
 if __name__ == "__main__":
