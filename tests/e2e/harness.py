@@ -296,6 +296,14 @@ class Client:
         found = self.wait_page(predicate, timeout, what)[0]
         return DevToolsPage(found["webSocketDebuggerUrl"])
 
+    def evaluate(self, url, expression):
+        """The value of expression in the first page at url."""
+        page = self.page(lambda p: p["url"] == url, what=url)
+        try:
+            return page.evaluate(expression)
+        finally:
+            page.close()
+
     def navigate(self, url, current=None, tries=3):
         """Loads url in the page at current (or the only page), as a followed link would."""
         for attempt in range(tries):

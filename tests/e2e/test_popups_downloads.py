@@ -19,11 +19,7 @@ class PageTest(E2ETest):
         return client
 
     def evaluate(self, client, url, expression):
-        page = client.page(lambda p: p["url"] == url, what=url)
-        try:
-            return page.evaluate(expression)
-        finally:
-            page.close()
+        return client.evaluate(url, expression)
 
     def pixels_dark(self, x0, y0, x1, y1):
         """Whether the screen holds dark (text) pixels in the rectangle."""

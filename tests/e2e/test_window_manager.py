@@ -140,11 +140,7 @@ class WindowManagerTest(E2ETest):
         client = self.start()
         main = client.main_window()[0]
         client.navigate(A + "pages/popup.html")
-        page = client.page(lambda p: p["url"] == A + "pages/popup.html")
-        try:
-            page.evaluate("document.getElementById('open-all').click()")
-        finally:
-            page.close()
+        client.evaluate(A + "pages/popup.html", "document.getElementById('open-all').click()")
         popup = wait_for(lambda: [w for w in client.windows() if w[0] != main] or None, 20,
                          what="pop-up window")[0]
         wait_for(lambda: self.geometry(client, popup[0]) == (100, 50, 402, 331), 10,
