@@ -287,18 +287,21 @@ TEST_F(CoreTest, StartUrlComesFromTheFileOrTheBuiltInDefault) {
   }
   fs::path folder = fs::path(Browser::StartUrlFilePath()).parent_path();
   fs::create_directories(folder);
-  std::ofstream(folder / "data.txt") << "http://127.0.0.1:18082/\r\n";
+  // The build's two node addresses: the fallback node in the file, then the default start page.
+  const std::wstring node = Browser::kFallbackNodeUrl, start = Browser::kDefaultStartUrl;
+  ASSERT_NE(node, start);
+  std::ofstream(folder / "data.txt") << CefString(node).ToString() << "\r\n";
   BrowserManager manager(true);
-  EXPECT_EQ(manager.GetStartUrl(), L"http://127.0.0.1:18082/");
+  EXPECT_EQ(manager.GetStartUrl(), node);
 
-  manager.SetStartUrl(L"http://127.0.0.1:18081/");
-  EXPECT_EQ(manager.GetStartUrl(), L"http://127.0.0.1:18081/");
-  EXPECT_EQ(Browser::ReadStartUrlFile(), L"http://127.0.0.1:18081/");
+  manager.SetStartUrl(start);
+  EXPECT_EQ(manager.GetStartUrl(), start);
+  EXPECT_EQ(Browser::ReadStartUrlFile(), start);
 
   // Without the folder the change holds for this run only.
   fs::remove_all(folder);
-  manager.SetStartUrl(L"http://127.0.0.1:18082/");
-  EXPECT_EQ(manager.GetStartUrl(), L"http://127.0.0.1:18082/");
+  manager.SetStartUrl(node);
+  EXPECT_EQ(manager.GetStartUrl(), node);
   EXPECT_FALSE(fs::exists(folder));
 }
 

@@ -15,9 +15,10 @@ namespace {
 ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new coretest::CoreEnvironment());
 
-const std::string kA = "http://127.0.0.1:18081/";
-const std::string kB = "http://127.0.0.1:18082/";
-const std::string kC = "http://127.0.0.1:18083/";
+// Nodes: A is the build's start page, B its fallback node, C another base on A's site.
+const std::string kA = kStart;
+const std::string kB = kOther;
+const std::string kC = kStart + "node-c/";
 
 std::string List(const std::string& data, const std::string& result = "\"true\"",
                  const std::string& version = "\"1.0.0\"") {
@@ -70,8 +71,8 @@ TEST_F(NodeServiceTest, NodeListAnswersFillTheNodesOrAreIgnored) {
       {"an HTML error page", "<html><body>502 Bad Gateway</body></html>", {}, {}, kA},
       {"a number before a node", List("[7," + Node("b", "B", kB) + "]"), {"b(B)"}, {kB}, kB},
       {"only non-objects", List("[1,\"x\",[],null]"), {}, {}, kA},
-      {"a node without url", List("[{\"name_cn\":\"无\",\"name_en\":\"none\"}," + Node("b", "B", kB) + "]"),
-       {"无(none)", "b(B)"}, {kB}, Narrow(Browser::kFallbackNodeUrl)},
+      {"a node without url", List("[{\"name_cn\":\"无\",\"name_en\":\"none\"}," + Node("c", "C", kC) + "]"),
+       {"无(none)", "c(C)"}, {kC}, Narrow(Browser::kFallbackNodeUrl)},
       {"no names", List("[{\"url\":\"" + kB + "\"}]"), {"()"}, {kB}, kB},
   };
   for (const Case& c : cases) {
@@ -200,13 +201,6 @@ std::string FakeCheck(const std::wstring& url, HANDLE stop) {
 std::string HangingCheck(const std::wstring& url, HANDLE stop) {
   WaitForSingleObject(stop, INFINITE);  // as a check cut short by the stop event
   return std::string();
-}
-
-TEST_F(NodeServiceTest, ProductIntervalsAreFiveTwoAndThreeSeconds) {
-  Browser::NodeCheckTiming timing;
-  EXPECT_EQ(timing.first_wait, 5000u);
-  EXPECT_EQ(timing.after_check, 2000u);
-  EXPECT_EQ(timing.after_pass, 3000u);
 }
 
 TEST_F(NodeServiceTest, ThreadChecksEveryNodeInTurnAndFailsOverOnTheMainThread) {

@@ -3,28 +3,34 @@
 
 #include <gtest/gtest.h>
 
+#include "Browser/BuildConfig.h"
+#include "include/internal/cef_string.h"
+
 namespace {
 
 TEST(RebaseAddress, KeepsThePathQueryAndFragmentUnderTheNewBase) {
-  const std::string base = "http://127.0.0.1:18082/";
+  // The build's own addresses: the fallback node as the new base, pages of the start site.
+  const std::string base = CefString(Browser::kFallbackNodeUrl).ToString();
+  const std::string start = CefString(Browser::kDefaultStartUrl).ToString();
+  const std::string start_without_slash = start.substr(0, start.size() - 1);
   struct Case {
-    const char* address;
-    const char* target;
+    std::string address;
+    const char* rest;  // what follows the base
   } cases[] = {
-      {"http://127.0.0.1:18081/pages/about.html", "http://127.0.0.1:18082/pages/about.html"},
-      {"https://a.example/deep/path.html?x=1&y=2#top", "http://127.0.0.1:18082/deep/path.html?x=1&y=2#top"},
-      {"http://127.0.0.1:18081/", "http://127.0.0.1:18082/"},
-      {"http://127.0.0.1:18081", "http://127.0.0.1:18082/"},
-      {"about:blank", "http://127.0.0.1:18082/"},
-      {"", "http://127.0.0.1:18082/"},
+      {start + "pages/about.html", "pages/about.html"},
+      {"https://a.example/deep/path.html?x=1&y=2#top", "deep/path.html?x=1&y=2#top"},
+      {start, ""},
+      {start_without_slash, ""},
+      {"about:blank", ""},
+      {"", ""},
       // Percent-encoded and raw UTF-8 paths pass unchanged.
-      {"http://a.example/pages/%E4%B8%AD%E6%96%87.html", "http://127.0.0.1:18082/pages/%E4%B8%AD%E6%96%87.html"},
-      {"http://a.example/页面/中文.html", "http://127.0.0.1:18082/页面/中文.html"},
+      {"http://a.example/pages/%E4%B8%AD%E6%96%87.html", "pages/%E4%B8%AD%E6%96%87.html"},
+      {"http://a.example/页面/中文.html", "页面/中文.html"},
       // A "/" before the first "//": the rest is taken from after that "/".
-      {"data:text/html,<a href=//x>", "http://127.0.0.1:18082/html,<a href=x>"},
-      {"file:///home/user/page.html", "http://127.0.0.1:18082/home/user/page.html"},
+      {"data:text/html,<a href=//x>", "html,<a href=x>"},
+      {"file:///home/user/page.html", "home/user/page.html"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Browser::RebaseAddress(base, c.address), c.target) << c.address;
+  for (const Case& c : cases) EXPECT_EQ(Browser::RebaseAddress(base, c.address), base + c.rest) << c.address;
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ using Browser::BrowserManager;
 using Browser::TitleUI;
 using DuiLib::CControlUI;
 
-inline const std::string kStart = "http://127.0.0.1:18081/";
-inline const std::string kOther = "http://127.0.0.1:18082/";
+// The build's start page, and another site: the build's fallback node.
+inline const std::string kStart = CefString(Browser::kDefaultStartUrl).ToString();
+inline const std::string kOther = CefString(Browser::kFallbackNodeUrl).ToString();
 
 // Counts the windows that report themselves finished.
 class CountingManager : public BrowserManager {

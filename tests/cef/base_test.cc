@@ -277,10 +277,12 @@ TEST(CheckDeathTest, WritesExpressionTextFileAndLineThenAborts) {
                "FATAL:.*base_test\\.cc\\([0-9]+\\)\\] Check failed: m_hWnd\\. window 42");
 }
 
-TEST(CheckDeathTest, PassingCheckDoesNothing) {
-  int x = 1;
-  CHECK(x == 1) << "never written";
-  SUCCEED();
+TEST(CheckDeathTest, PassingCheckNeitherBuildsNorWritesItsMessage) {
+  int x = 1, built = 0;
+  testing::internal::CaptureStderr();
+  CHECK(x == 1) << "never written " << ++built;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(built, 0);
 }
 
 }  // namespace

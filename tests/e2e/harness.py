@@ -7,6 +7,8 @@ Pages are observed through the engine's DevTools listing (QTWEBENGINE_REMOTE_DEB
 through xdotool and xprop, message boxes through the layer's automation log.
 """
 
+import ctypes
+import ctypes.util
 import json
 import os
 import shutil
@@ -17,13 +19,57 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVERS = os.path.join(os.path.dirname(HERE), "servers")
 EXECUTABLE = os.environ.get("TOLVEX_EXECUTABLE", "")
-# The ports the test build was configured with (scripts/setup.sh); another build may use others.
-LIST_PORT, NODE_A, NODE_B = (int(p) for p in os.environ.get("TOLVEX_E2E_PORTS", "18080,18081,18082").split(","))
+SETTINGS = ("TOLVEX_NODE_LIST_URL", "TOLVEX_DEFAULT_START_URL", "TOLVEX_FALLBACK_NODE_URL")
+
+
+def build_settings():
+    """The node-list, start and fallback addresses the executable was built with: from the
+    environment (CTest passes them), else from the CMake cache of the executable's build (or of
+    build/ in the source tree)."""
+    if all(os.environ.get(name) for name in SETTINGS):
+        return [os.environ[name] for name in SETTINGS]
+    root = os.path.dirname(os.path.dirname(HERE))
+    build = os.path.dirname(os.path.dirname(EXECUTABLE)) if EXECUTABLE else os.path.join(root, "build")
+    values = {}
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+            for line in f:
+                name, _, value = line.rstrip("\n").partition("=")
+                values[name.split(":", 1)[0]] = value
+    except OSError:
+        pass
+    return [values.get(name, "") for name in SETTINGS]
+
+
+NODE_LIST_URL, START_URL, FALLBACK_URL = build_settings()
+
+
+def _port(url):
+    try:
+        return urllib.parse.urlsplit(url).port or 0
+    except ValueError:
+        return 0
+
+
+# The demo service listens where the build points: the node list, then the start URL's node (A)
+# and the fallback node (B). TOLVEX_E2E_PORTS ("list,a,b") overrides them.
+LIST_PORT, NODE_A, NODE_B = (int(p) for p in os.environ["TOLVEX_E2E_PORTS"].split(",")) \
+    if os.environ.get("TOLVEX_E2E_PORTS") else (_port(u) for u in (NODE_LIST_URL, START_URL, FALLBACK_URL))
+
+
+def on_demo_service():
+    """Why this build cannot run against the loopback demo service, or "" when it can."""
+    for url, port in ((NODE_LIST_URL, LIST_PORT), (START_URL, NODE_A), (FALLBACK_URL, NODE_B)):
+        parts = urllib.parse.urlsplit(url)
+        if parts.scheme != "http" or parts.hostname != "127.0.0.1" or not port:
+            return "the build's address %r is not on the loopback demo service" % url
+    return ""
 
 
 def free_port():
@@ -76,10 +122,51 @@ def pss_kib(pid):
     return total
 
 
-class Display:
-    """An Xvfb server of its own."""
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
 
-    def __init__(self, width=1600, height=1000):
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(display_name, window):
+    """Sends the window what a window manager sends for its close: a WM_PROTOCOLS client message
+    holding WM_DELETE_WINDOW (ICCCM 4.2.8.1)."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise AssertionError("cannot open display %s" % display_name)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(display, int(window), False, 0, ctypes.byref(event)):
+            raise AssertionError("XSendEvent failed")
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+class Display:
+    """An Xvfb server of its own; with window_manager, openbox runs on it."""
+
+    def __init__(self, width=1600, height=1000, window_manager=False):
         for number in range(140, 240):
             if not os.path.exists("/tmp/.X11-unix/X%d" % number) and \
                not os.path.exists("/tmp/.X%d-lock" % number):
@@ -89,11 +176,33 @@ class Display:
             ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 10, what="Xvfb")
+        self.window_manager = None
+        if window_manager:
+            self.start_window_manager()
 
     def env(self):
         return {"DISPLAY": self.name}
 
+    def start_window_manager(self):
+        """openbox with its default configuration, in a HOME of its own."""
+        self.wm_home = tempfile.mkdtemp(prefix="tolvex-openbox-")
+        env = dict(os.environ, DISPLAY=self.name, HOME=self.wm_home,
+                   XDG_CONFIG_HOME=os.path.join(self.wm_home, ".config"),
+                   XDG_CACHE_HOME=os.path.join(self.wm_home, ".cache"))
+        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def running():
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                                 text=True, env=env).stdout
+            return "window id" in out
+        wait_for(running, 10, what="openbox")
+
     def close(self):
+        if self.window_manager:
+            self.window_manager.terminate()
+            self.window_manager.wait(10)
+            shutil.rmtree(self.wm_home, ignore_errors=True)
         self.proc.terminate()
         self.proc.wait(10)
 
@@ -187,6 +296,14 @@ class Client:
         found = self.wait_page(predicate, timeout, what)[0]
         return DevToolsPage(found["webSocketDebuggerUrl"])
 
+    def evaluate(self, url, expression):
+        """The value of expression in the first page at url."""
+        page = self.page(lambda p: p["url"] == url, what=url)
+        try:
+            return page.evaluate(expression)
+        finally:
+            page.close()
+
     def navigate(self, url, current=None, tries=3):
         """Loads url in the page at current (or the only page), as a followed link would."""
         for attempt in range(tries):
@@ -248,8 +365,26 @@ class Client:
     def xdotool(self, *args):
         subprocess.run(["xdotool"] + [str(a) for a in args], check=True, env=self._xenv())
 
+    def request_close(self, window):
+        """The window manager's close request (WM_DELETE_WINDOW) to window."""
+        send_delete_window(self.display_name, window)
+
+    def pointer(self):
+        """Where the pointer is: (x, y)."""
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
+                             text=True, env=self._xenv()).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values.get("X", -1)), int(values.get("Y", -1))
+
+    def move(self, point):
+        """Moves the pointer to point and waits until it is there. xdotool's --sync waits for the
+        pointer to move, so a move to where it already is would wait for its 15 s time-out."""
+        point = (int(point[0]), int(point[1]))
+        if self.pointer() != point:
+            self.xdotool("mousemove", "--sync", point[0], point[1])
+
     def click(self, point, button=1):
-        self.xdotool("mousemove", "--sync", point[0], point[1])
+        self.move(point)
         self.xdotool("click", button)
 
     def main_window(self, timeout=30):
@@ -298,12 +433,15 @@ class E2ETest(unittest.TestCase):
     """Base of the end-to-end tests: a display, the demo service and a folder per test."""
 
     service_args = ()
+    window_manager = False  # openbox on the display
 
     def setUp(self):
         if not EXECUTABLE or not os.path.exists(EXECUTABLE):
             self.fail("TOLVEX_EXECUTABLE is not set to the built executable")
+        if on_demo_service():
+            self.fail(on_demo_service())
         self.folder = tempfile.mkdtemp(prefix="tolvex-e2e-")
-        self.display = Display()
+        self.display = Display(window_manager=self.window_manager)
         self.addCleanup(self.display.close)
         self.service = DemoService(self.folder, self.service_args)
         self.addCleanup(self.service.close)

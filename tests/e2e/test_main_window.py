@@ -84,8 +84,8 @@ class MainWindowTest(E2ETest):
     def test_system_close_is_ignored_and_the_close_button_ends_the_process(self):
         client = self.start()
         wid = client.main_window()[0]
-        client.xdotool("windowfocus", "--sync", wid)
-        client.xdotool("key", "alt+F4")
+        # What a window manager sends for Alt+F4 or its own close button.
+        client.request_close(wid)
         time.sleep(1.5)
         self.assertIsNone(client.proc.poll())
         self.assertTrue(client.windows())

@@ -20,6 +20,7 @@ class NodeServiceTest(E2ETest):
                 if r["port"] == port and r["path"] == "/checkenv.php"]
 
     def test_fails_over_to_the_next_node_after_three_failed_checks(self):
+        started = time.time()
         client = self.start_client(start_url=A)
         client.wait_page(lambda p: p["url"] == A, what="start on node A")
         client.navigate(A + "pages/deep/path.html?x=1")
@@ -36,6 +37,14 @@ class NodeServiceTest(E2ETest):
         failed = [r for r in self.checks(NODE_A) if r["time"] >= down_since]
         self.assertGreaterEqual(len(failed), 3)
         wait_for(lambda: client.read_start_url_file() == B, 10, what="start-URL file holds B")
+        # The checks' rhythm: 5 s before the first pass, 2 s after each check and 3 s more after
+        # each pass over the list (A, B).
+        checks = sorted(self.checks(NODE_A) + self.checks(NODE_B), key=lambda r: r["time"])
+        self.assertGreaterEqual(checks[0]["time"] - started, 5)
+        for before, after in zip(checks, checks[1:]):
+            pause = 2 if before["port"] == NODE_A else 5
+            self.assertNotEqual(before["port"], after["port"])
+            self.assertGreater(after["time"] - before["time"], pause - 0.2, (before, after))
 
         # The next start opens B; the node list is held back so that its first node (A) does
         # not move the page on at once.

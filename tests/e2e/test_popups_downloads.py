@@ -19,11 +19,7 @@ class PageTest(E2ETest):
         return client
 
     def evaluate(self, client, url, expression):
-        page = client.page(lambda p: p["url"] == url, what=url)
-        try:
-            return page.evaluate(expression)
-        finally:
-            page.close()
+        return client.evaluate(url, expression)
 
     def pixels_dark(self, x0, y0, x1, y1):
         """Whether the screen holds dark (text) pixels in the rectangle."""
@@ -87,7 +83,7 @@ class PopupTest(PageTest):
                              "(r => [r.x + 5, r.y + r.height / 2])"
                              "(document.getElementById('plain-link').getBoundingClientRect())")
         point = (2 + int(rect[0]), BROWSER_TOP + int(rect[1]))
-        client.xdotool("mousemove", "--sync", point[0], point[1])
+        client.move(point)
         client.xdotool("keydown", "ctrl")
         client.xdotool("click", 1)
         client.xdotool("keyup", "ctrl")
@@ -138,11 +134,11 @@ class PageRulesTest(PageTest):
                              "(document.getElementById('about').getBoundingClientRect())")
         start = (2 + int(link[0]), BROWSER_TOP + int(link[1]))
         end = (2 + 650, BROWSER_TOP + 350)
-        client.xdotool("mousemove", "--sync", *start)
+        client.move(start)
         client.xdotool("mousedown", 1)
         for step in range(1, 11):
-            client.xdotool("mousemove", "--sync", start[0] + (end[0] - start[0]) * step // 10,
-                           start[1] + (end[1] - start[1]) * step // 10)
+            client.move((start[0] + (end[0] - start[0]) * step // 10,
+                         start[1] + (end[1] - start[1]) * step // 10))
             time.sleep(0.05)
         client.xdotool("mouseup", 1)
         time.sleep(1)

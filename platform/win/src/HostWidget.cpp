@@ -345,6 +345,9 @@ void HostWidget::changeEvent(QEvent* e) {
   if (!w || w->IsChild()) return;
   // The window manager may minimise or bring back a window by itself.
   const bool minimised = windowState() & Qt::WindowMinimized;
+  // A window maximised before the window manager took it on is told again.
+  if (!minimised && w->zoomed && !w->iconic && !(windowState() & Qt::WindowMaximized))
+    winwin::RequestMaximized(w, true);
   if (winwin::IsOwnStateEcho(w, minimised)) return;
   if (minimised != w->iconic) {
     w->iconic = minimised;

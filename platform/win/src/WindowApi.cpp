@@ -71,6 +71,7 @@ void Show(WindowObject* w, bool activate) {
   w->widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
   if (w->iconic) winwin::RequestMinimized(w, true);
   w->widget->show();
+  if (w->zoomed && !w->IsChild()) winwin::RequestMaximized(w, true);
   if (activate && !w->IsChild() && !w->iconic) {
     w->widget->raise();
     w->widget->activateWindow();
@@ -102,6 +103,7 @@ void Maximize(WindowObject* w) {
   const QRect monitor = ScreenOf(w)->geometry();
   winwin::ApplyGeometry(w, QRect(monitor.left() + mm.ptMaxPosition.x, monitor.top() + mm.ptMaxPosition.y,
                                  mm.ptMaxSize.x, mm.ptMaxSize.y));
+  if ((w = WindowTable::Get().Find(hwnd))) winwin::RequestMaximized(w, true);
 }
 
 void Minimize(WindowObject* w) {
@@ -118,6 +120,7 @@ void Restore(WindowObject* w) {
     winwin::ReportSize(w, w->widget->size());
   } else if (w->zoomed) {
     w->zoomed = false;
+    winwin::RequestMaximized(w, false);
     winwin::ApplyGeometry(w, w->normalGeometry);
   }
 }
@@ -277,6 +280,16 @@ void RequestMinimized(WindowObject* w, bool minimized) {
     if (w->minimizeRequests.size() > 8) w->minimizeRequests.pop_front();
   }
   widget->setWindowState(minimized ? (state | Qt::WindowMinimized) : (state & ~Qt::WindowMinimized));
+}
+
+void RequestMaximized(WindowObject* w, bool maximized) {
+  // The offscreen platform has no window manager: it would size the window itself.
+  static const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+  QWidget* widget = w->widget;
+  if (offscreen || !widget->isVisible()) return;
+  const Qt::WindowStates state = widget->windowState();
+  if (((state & Qt::WindowMaximized) != 0) == maximized) return;
+  widget->setWindowState(maximized ? (state | Qt::WindowMaximized) : (state & ~Qt::WindowMaximized));
 }
 
 bool IsOwnStateEcho(WindowObject* w, bool minimized) {

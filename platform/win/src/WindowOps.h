@@ -23,6 +23,9 @@ MINMAXINFO QueryMinMax(WindowObject* w);
 // Minimises or un-minimises the widget, remembering the request so that the
 // window system's echo of it is not taken for a change of its own.
 void RequestMinimized(WindowObject* w, bool minimized);
+// Tells the window manager that a shown window is maximised, or no longer; the
+// layer sets the geometry itself either way.
+void RequestMaximized(WindowObject* w, bool maximized);
 // A window-state change from the window system: true when it is new.
 bool IsOwnStateEcho(WindowObject* w, bool minimized);
 // Runs DestroyWindow's message sequence for a window whose widget is being
