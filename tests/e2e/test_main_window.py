@@ -43,6 +43,28 @@ class MainWindowTest(E2ETest):
         client.click(tab_center(0))
         wait_for(lambda: client.title() == "About the demo", what="first tab selected")
 
+    def test_background_tab_is_hidden_until_selected(self):
+        client = self.start()
+        self.navigate(client, A, A + "pages/about.html")
+        wait_for(lambda: client.title() == "About the demo", what="about title")
+        client.click(new_tab_center(1))
+        client.wait_page(lambda p: p["url"] == A, what="second tab")
+        wait_for(lambda: client.title() == "Tolvex Demo Home", what="new tab selected")
+
+        def visibility(url):
+            page = client.page(lambda p: p["url"] == url, what=url)
+            try:
+                return page.evaluate("document.visibilityState")
+            finally:
+                page.close()
+
+        about = A + "pages/about.html"
+        wait_for(lambda: visibility(about) == "hidden", what="background tab hidden")
+        self.assertEqual(visibility(A), "visible")
+        client.click(tab_center(0))
+        wait_for(lambda: visibility(about) == "visible", what="selected tab shown again")
+        wait_for(lambda: visibility(A) == "hidden", what="the other tab hidden")
+
     def test_closing_a_tab_selects_its_neighbour(self):
         pages = ["pages/about.html", "pages/deep/path.html", "pages/http-title.html"]
         titles = ["About the demo", "Deep page", "Tolvex"]
