@@ -24,8 +24,10 @@ import time
 import json
 import urllib.request
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
+from summary import split_summary, write_summary  # noqa: E402
 from harness import NODE_A, descendants, free_port, new_tab_center, pss_kib, wait_for  # noqa: E402
 
 A = "http://127.0.0.1:%d/" % NODE_A
@@ -110,12 +112,7 @@ def run_client(folder, display, service, views):
 
 
 def main():
-    args = sys.argv[1:]
-    summary = None
-    if "--summary" in args:
-        at = args.index("--summary")
-        summary = args[at + 1]
-        del args[at:at + 2]
+    args, summary = split_summary(sys.argv[1:])
     if len(args) < 2:
         sys.exit(__doc__)
     exe, floor = os.path.abspath(args[0]), os.path.abspath(args[1])
@@ -162,9 +159,7 @@ def main():
         print("%-26s client %.0f MiB   floor %.0f MiB   ratio %.3f"
               % ("PSS with %d tab(s)" % views, c, f, c / f))
     print("(medians over %d alternating runs)" % runs)
-    if summary:
-        with open(summary, "w") as f:
-            json.dump(figures, f)
+    write_summary(summary, figures)
 
 
 if __name__ == "__main__":

@@ -11,15 +11,16 @@ Prints each run, the medians and the difference, in seconds; with --summary FILE
 the medians there as JSON.
 """
 
-import json
 import os
 import statistics
 import sys
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
+from summary import split_summary, write_summary  # noqa: E402
 from harness import CLOSE_BUTTON, NODE_A, wait_for  # noqa: E402
 
 A = "http://127.0.0.1:%d/" % NODE_A
@@ -50,12 +51,7 @@ class CloseToExit(harness.E2ETest):
 
 
 def main():
-    args = sys.argv[1:]
-    summary = None
-    if "--summary" in args:
-        at = args.index("--summary")
-        summary = args[at + 1]
-        del args[at:at + 2]
+    args, summary = split_summary(sys.argv[1:])
     if not args:
         sys.exit(__doc__)
     harness.EXECUTABLE = os.path.abspath(args[0])
@@ -75,9 +71,7 @@ def main():
     idle, hang = statistics.median(RESULTS["idle"]), statistics.median(RESULTS["hang"])
     print("close-to-exit: idle %.3f s, while a check hangs %.3f s, difference %+.3f s "
           "(medians over %d runs)" % (idle, hang, hang - idle, runs))
-    if summary:
-        with open(summary, "w") as f:
-            json.dump({"idle": idle, "hang": hang}, f)
+    write_summary(summary, {"idle": idle, "hang": hang})
 
 
 if __name__ == "__main__":
