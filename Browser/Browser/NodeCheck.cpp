@@ -35,10 +35,17 @@ struct Curl {
   decltype(&curl_global_init) global_init = nullptr;
   decltype(&curl_easy_init) easy_init = nullptr;
   decltype(&curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&curl_easy_perform) easy_perform = nullptr;
   decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
   decltype(&curl_slist_append) slist_append = nullptr;
   decltype(&curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
 };
 
 // The library's functions, or null when it cannot be opened.
@@ -55,7 +62,14 @@ const Curl* OpenCurl() {
     };
     ready = find(curl.global_init, "curl_global_init") && find(curl.easy_init, "curl_easy_init") &&
             find(curl.easy_setopt, "curl_easy_setopt") &&
-            find(curl.easy_perform, "curl_easy_perform") &&
+            find(curl.multi_init, "curl_multi_init") &&
+            find(curl.multi_add_handle, "curl_multi_add_handle") &&
+            find(curl.multi_remove_handle, "curl_multi_remove_handle") &&
+            find(curl.multi_perform, "curl_multi_perform") &&
+            find(curl.multi_poll, "curl_multi_poll") &&
+            find(curl.multi_wakeup, "curl_multi_wakeup") &&
+            find(curl.multi_info_read, "curl_multi_info_read") &&
+            find(curl.multi_cleanup, "curl_multi_cleanup") &&
             find(curl.easy_cleanup, "curl_easy_cleanup") &&
             find(curl.slist_append, "curl_slist_append") &&
             find(curl.slist_free_all, "curl_slist_free_all") &&
@@ -64,9 +78,57 @@ const Curl* OpenCurl() {
   return ready ? &curl : nullptr;
 }
 
-// Ends the transfer once the window's stop event is signalled.
-int StopProgressCallback(void* stop_event, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return WaitForSingleObject(static_cast<HANDLE>(stop_event), 0) == WAIT_OBJECT_0 ? 1 : 0;
+bool Signalled(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+// Runs when the stop event is set: wakes the transfer's wait.
+struct Wake {
+  const Curl* lib;
+  CURLM* multi;
+};
+void CALLBACK WakeTransfer(PVOID context, BOOLEAN) {
+  auto* wake = static_cast<Wake*>(context);
+  wake->lib->multi_wakeup(wake->multi);
+}
+
+// Runs the transfer until it ends or the stop event is set (then it fails).
+CURLcode Perform(const Curl* lib, CURL* curl, HANDLE stop_event) {
+  CURLM* multi = lib->multi_init();
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  if (lib->multi_add_handle(multi, curl) != CURLM_OK) {
+    lib->multi_cleanup(multi);
+    return CURLE_FAILED_INIT;
+  }
+  Wake wake{lib, multi};
+  HANDLE wait = nullptr;
+  if (stop_event &&
+      !RegisterWaitForSingleObject(&wait, stop_event, &WakeTransfer, &wake, INFINITE,
+                                   WT_EXECUTEDEFAULT)) {
+    wait = nullptr;
+  }
+  for (;;) {
+    if (Signalled(stop_event)) break;
+    int running = 0;
+    if (lib->multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (!running) {
+      int left = 0;
+      while (CURLMsg* msg = lib->multi_info_read(multi, &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) result = msg->data.result;
+      break;
+    }
+    // The wait ends on socket activity, on libcurl's own timers or on the wake-up.
+    if (lib->multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  if (wait) UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
+  lib->multi_remove_handle(multi, curl);
+  lib->multi_cleanup(multi);
+  return result;
 }
 
 }  // namespace
@@ -103,14 +165,9 @@ std::string CheckNode(const std::wstring& url, HANDLE stop_event) {
   lib->easy_setopt(curl, CURLOPT_WRITEDATA, body.get());
   // A worker thread must not get signals from name resolution time-outs.
   lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (stop_event) {
-    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopProgressCallback);
-    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, stop_event);
-    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  }
 
   std::string result;
-  if (lib->easy_perform(curl) == CURLE_OK) result.assign(body->data, body->size);
+  if (Perform(lib, curl, stop_event) == CURLE_OK) result.assign(body->data, body->size);
 
   lib->easy_cleanup(curl);
   lib->slist_free_all(headers);

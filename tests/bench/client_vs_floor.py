@@ -3,13 +3,16 @@
 
 Usage: tests/bench/client_vs_floor.py <tolvex executable> <floor executable> [runs]
 
-The floor (tests/bench/floor) is a bare QApplication with Qt WebEngine views on the same page, in
-a window of the screen's available size whose tabs open one after another, as the client's do.
+The floor (tests/bench/floor) is a bare QApplication with Qt WebEngine views on the same page,
+started as the client starts the engine (same switches, a disk profile, the screen's available
+area), whose tabs open one after another and hide when not current, as the client's do.
 Runs alternate client, floor, client, floor ... on one Xvfb display and one demo service.
-Start-up: from launch to the first page in the engine's DevTools listing with its title (polled
-every 20 ms), and to the page's request in the demo service's log. Memory: proportional set size
-summed over every process (smaps_rollup), 5 s after one page, then after five tabs (views).
-Prints each run, the medians and the ratios client / floor.
+Start-up, from launch: the page's request in the demo service's log ("first request"), the page
+in the engine's DevTools listing with its title, polled every 20 ms ("first page"), and the
+page's last resource fetched (the last request of the start, node checks left out: "start-up").
+Memory: proportional set size summed over every process (smaps_rollup), 5 s after one page, then
+after five tabs (views). Prints each run, the medians and the ratios client / floor; with
+--summary FILE it also writes the medians there as JSON.
 """
 
 import os
@@ -21,8 +24,10 @@ import time
 import json
 import urllib.request
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
+from summary import split_summary, write_summary  # noqa: E402
 from harness import NODE_A, descendants, free_port, new_tab_center, pss_kib, wait_for  # noqa: E402
 
 A = "http://127.0.0.1:%d/" % NODE_A
@@ -49,6 +54,13 @@ def first_request_after(service, since):
     return None
 
 
+def last_resource_after(service, since):
+    """The last request of the page's load (node checks left out)."""
+    times = [r["time"] for r in service.requests()
+             if r["port"] == NODE_A and r["time"] >= since and "checkenv" not in r["path"]]
+    return max(times) if times else None
+
+
 def run_floor(floor, folder, display, service, views):
     devtools = free_port()
     env = dict(os.environ)
@@ -69,7 +81,8 @@ def run_floor(floor, folder, display, service, views):
                  what="floor views")
         requested = wait_for(lambda: first_request_after(service, launched), 5) - launched
         time.sleep(SETTLE)
-        return shown, requested, pss_mib(proc.pid)
+        last = last_resource_after(service, launched) - launched if views == 1 else shown
+        return shown, requested, pss_mib(proc.pid), last
     finally:
         os.killpg(proc.pid, 9)
         proc.wait(10)
@@ -84,21 +97,26 @@ def run_client(folder, display, service, views):
                  interval=0.02, what="client page")
         shown = time.time() - launched
         requested = wait_for(lambda: first_request_after(service, launched), 5) - launched
+        if views == 1:
+            time.sleep(SETTLE)
+            return shown, requested, pss_mib(client.proc.pid), \
+                last_resource_after(service, launched) - launched
         for k in range(1, views):
             client.click(new_tab_center(k))
             wait_for(lambda: len([p for p in client.pages() if p["title"] == TITLE]) == k + 1, 30,
                      what="tab %d" % k)
         time.sleep(SETTLE)
-        return shown, requested, pss_mib(client.proc.pid)
+        return shown, requested, pss_mib(client.proc.pid), shown
     finally:
         client.kill()
 
 
 def main():
-    if len(sys.argv) < 3:
+    args, summary = split_summary(sys.argv[1:])
+    if len(args) < 2:
         sys.exit(__doc__)
-    exe, floor = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    exe, floor = os.path.abspath(args[0]), os.path.abspath(args[1])
+    runs = int(args[2]) if len(args) > 2 else 5
     harness.EXECUTABLE = exe
     root = tempfile.mkdtemp(prefix="tolvex-bench-")
     display = harness.Display()
@@ -107,7 +125,9 @@ def main():
     try:
         for i in range(runs):
             for views in (1, 5):
-                for kind in ("client", "floor"):
+                # Alternate which one goes first, so that neither always follows the other.
+                kinds = ("client", "floor") if i % 2 == 0 else ("floor", "client")
+                for kind in kinds:
                     folder = os.path.join(root, "%s-%d-%d" % (kind, views, i))
                     os.makedirs(folder)
                     time.sleep(0.5)
@@ -116,8 +136,9 @@ def main():
                     else:
                         r = run_floor(floor, folder, display, service, views)
                     results[(kind, views)].append(r)
-                    print("run %d %-6s %d view(s): page shown %.3f s, requested %.3f s, PSS %.0f MiB"
-                          % (i + 1, kind, views, r[0], r[1], r[2]), flush=True)
+                    print("run %d %-6s %d view(s): first request %.3f s, first page %.3f s, "
+                          "start-up %.3f s, PSS %.0f MiB"
+                          % (i + 1, kind, views, r[1], r[0], r[3], r[2]), flush=True)
     finally:
         service.close()
         display.close()
@@ -125,15 +146,20 @@ def main():
     def median(kind, views, index):
         return statistics.median(r[index] for r in results[(kind, views)])
 
+    figures = {}
     print()
-    for index, what, unit in ((0, "start-up to the page shown", "s"), (1, "start-up to the page request", "s")):
+    for index, key, what in ((1, "first_request", "first request"), (0, "first_page", "first page"),
+                             (3, "startup", "start-up (last resource)")):
         c, f = median("client", 1, index), median("floor", 1, index)
-        print("%s: client %.3f %s, floor %.3f %s, ratio %.2f (target 1.15)" % (what, c, unit, f, unit, c / f))
+        figures[key] = {"client": c, "floor": f, "ratio": c / f}
+        print("%-26s client %.3f s   floor %.3f s   ratio %.3f" % (what, c, f, c / f))
     for views in (1, 5):
         c, f = median("client", views, 2), median("floor", views, 2)
-        print("PSS with %d tab(s): client %.0f MiB, floor %.0f MiB, ratio %.2f (target 1.15)"
-              % (views, c, f, c / f))
+        figures["pss_%d" % views] = {"client": c, "floor": f, "ratio": c / f}
+        print("%-26s client %.0f MiB   floor %.0f MiB   ratio %.3f"
+              % ("PSS with %d tab(s)" % views, c, f, c / f))
     print("(medians over %d alternating runs)" % runs)
+    write_summary(summary, figures)
 
 
 if __name__ == "__main__":

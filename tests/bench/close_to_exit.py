@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Benchmark: from a click on the close button to the end of the process, while a node check hangs.
+"""Benchmark: from a click on the close button to the end of the process, idle and while a node
+check hangs.
 
-Usage: tests/bench/close_to_exit.py <tolvex executable> [runs]
+Usage: tests/bench/close_to_exit.py <tolvex executable> [runs] [--summary FILE]
 
-Each run starts the demo service with node A holding every connection open, starts the client on A,
-waits until a check of A is under way, clicks the close button and times the process's exit.
-Prints each run and the median, in seconds.
+Each run starts the demo service and the client on node A and waits for the page. Idle: the click
+comes once the page is shown and no check is under way. While a check hangs: node A holds every
+connection open, and the click comes once a check of A is under way. The two kinds alternate.
+Prints each run, the medians and the difference, in seconds; with --summary FILE it also writes
+the medians there as JSON.
 """
 
 import os
@@ -14,15 +17,29 @@ import sys
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
+from summary import split_summary, write_summary  # noqa: E402
 from harness import CLOSE_BUTTON, NODE_A, wait_for  # noqa: E402
 
 A = "http://127.0.0.1:%d/" % NODE_A
-RESULTS = []
+RESULTS = {"idle": [], "hang": []}
 
 
 class CloseToExit(harness.E2ETest):
+    def close_and_time(self, client, kind):
+        time.sleep(0.3)
+        clicked = time.monotonic()
+        client.click(CLOSE_BUTTON)
+        client.wait_exit(30)
+        RESULTS[kind].append(time.monotonic() - clicked)
+
+    def test_close_when_idle(self):
+        client = self.start_client(start_url=A)
+        client.wait_page(lambda p: p["url"] == A and p["title"], 30, what="start on A")
+        self.close_and_time(client, "idle")
+
     def test_close_while_a_check_hangs(self):
         self.service.control("hang/%d" % NODE_A)
         client = self.start_client(start_url=A)
@@ -30,27 +47,31 @@ class CloseToExit(harness.E2ETest):
         wait_for(lambda: [r for r in self.service.requests()
                           if r["port"] == NODE_A and r["path"] == "/checkenv.php"], 30,
                  what="a hanging check")
-        time.sleep(0.3)
-        clicked = time.monotonic()
-        client.click(CLOSE_BUTTON)
-        client.wait_exit(30)
-        RESULTS.append(time.monotonic() - clicked)
+        self.close_and_time(client, "hang")
 
 
 def main():
-    if len(sys.argv) < 2:
+    args, summary = split_summary(sys.argv[1:])
+    if not args:
         sys.exit(__doc__)
-    harness.EXECUTABLE = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    for _ in range(runs):
-        result = unittest.TextTestRunner(stream=open(os.devnull, "w")).run(
-            unittest.defaultTestLoader.loadTestsFromTestCase(CloseToExit))
-        if not result.wasSuccessful():
-            sys.exit("run failed: %s" % (result.failures + result.errors))
-    for i, seconds in enumerate(RESULTS, 1):
-        print("run %d: %.3f s" % (i, seconds))
-    print("close-to-exit while a check hangs: median %.3f s over %d runs (the check's time-out is 10 s)"
-          % (statistics.median(RESULTS), len(RESULTS)))
+    harness.EXECUTABLE = os.path.abspath(args[0])
+    runs = int(args[1]) if len(args) > 1 else 5
+    loader = unittest.defaultTestLoader
+    for i in range(runs):
+        names = ["test_close_when_idle", "test_close_while_a_check_hangs"]
+        if i % 2:
+            names.reverse()
+        for name in names:
+            result = unittest.TextTestRunner(stream=open(os.devnull, "w")).run(
+                loader.loadTestsFromName(name, CloseToExit))
+            if not result.wasSuccessful():
+                sys.exit("run failed: %s" % (result.failures + result.errors))
+        print("run %d: idle %.3f s, while a check hangs %.3f s"
+              % (i + 1, RESULTS["idle"][-1], RESULTS["hang"][-1]), flush=True)
+    idle, hang = statistics.median(RESULTS["idle"]), statistics.median(RESULTS["hang"])
+    print("close-to-exit: idle %.3f s, while a check hangs %.3f s, difference %+.3f s "
+          "(medians over %d runs)" % (idle, hang, hang - idle, runs))
+    write_summary(summary, {"idle": idle, "hang": hang})
 
 
 if __name__ == "__main__":

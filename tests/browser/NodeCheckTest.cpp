@@ -102,21 +102,34 @@ TEST(NodeCheck, TimesOutAfterTenSecondsEvenWithTheMarkerReceived) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
 }
 
-TEST(NodeCheck, StopEventCutsAHangingCheckShort) {
+TEST(NodeCheck, StopEventEndsAHangingCheckAtOnce) {
+  // libcurl looks at an idle transfer about once a second; the stop must not
+  // wait for that. The stop comes once the transfer has gone idle, after the
+  // request and libcurl's early connection timers.
   LoopbackHttpServer silent([](const Request&) {
     Response r;
     r.hold_ms = 12000;
     return r;
   });
   HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread signaller([stop] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::chrono::steady_clock::time_point signalled;
+  std::thread signaller([&] {
+    for (int i = 0; i < 5000 && silent.requests().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    signalled = std::chrono::steady_clock::now();
     SetEvent(stop);
   });
+  EXPECT_EQ(Browser::CheckNode(Wide(silent.url("/")), stop), "");
+  auto ended = std::chrono::steady_clock::now();
+  signaller.join();
+  EXPECT_EQ(silent.requests().size(), 1u);
+  EXPECT_LT(ended - signalled, std::chrono::milliseconds(300));
+
+  // Already signalled: the check ends without waiting on the node.
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Browser::CheckNode(Wide(silent.url("/")), stop), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
-  signaller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
   CloseHandle(stop);
 }
 

@@ -33,15 +33,29 @@ class MainWindowTest(E2ETest):
 
     def test_new_tab_opens_the_start_url_selected(self):
         client = self.start()
-        self.navigate(client, A, A + "pages/about.html")
+        about = A + "pages/about.html"
+        self.navigate(client, A, about)
         wait_for(lambda: client.title() == "About the demo", what="about title")
         client.click(new_tab_center(1))
         client.wait_page(lambda p: p["url"] == A, what="second tab on the start URL")
         self.assertEqual(len(client.pages()), 2)
         wait_for(lambda: client.title() == "Tolvex Demo Home", what="new tab selected")
-        # Selecting the first tab again shows its page's title.
+
+        def visibility(url):
+            page = client.page(lambda p: p["url"] == url, what=url)
+            try:
+                return page.evaluate("document.visibilityState")
+            finally:
+                page.close()
+
+        # The background tab's view is hidden, as the engine sees it.
+        wait_for(lambda: visibility(about) == "hidden", what="background tab hidden")
+        self.assertEqual(visibility(A), "visible")
+        # Selecting the first tab again shows it with its page's title, and hides the other.
         client.click(tab_center(0))
         wait_for(lambda: client.title() == "About the demo", what="first tab selected")
+        wait_for(lambda: visibility(about) == "visible", what="selected tab shown again")
+        wait_for(lambda: visibility(A) == "hidden", what="the other tab hidden")
 
     def test_closing_a_tab_selects_its_neighbour(self):
         pages = ["pages/about.html", "pages/deep/path.html", "pages/http-title.html"]

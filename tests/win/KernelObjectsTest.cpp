@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "windows.h"
@@ -170,6 +171,42 @@ TEST(Threads, SuspendedThreadRunsOnlyAfterResume) {
   GetExitCodeThread(t, &code);
   EXPECT_EQ(code, 7u);
   CloseHandle(t);
+}
+
+void CALLBACK CountCall(PVOID context, BOOLEAN timedOut) {
+  EXPECT_FALSE(timedOut);
+  ++*static_cast<std::atomic<int>*>(context);
+}
+
+TEST(RegisteredWaits, CallbackRunsWhenTheEventIsSetUntilUnregistered) {
+  for (bool once : {false, true}) {
+    SCOPED_TRACE(once ? "once" : "every time");
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> calls{0};
+    HANDLE wait = nullptr;
+    ASSERT_TRUE(RegisterWaitForSingleObject(&wait, event, &CountCall, &calls, INFINITE,
+                                            once ? WT_EXECUTEONLYONCE : WT_EXECUTEDEFAULT));
+    EXPECT_EQ(calls, 0);
+    std::thread setter([event] { SetEvent(event); });
+    setter.join();
+    EXPECT_EQ(calls, 1) << "runs on the setting thread before SetEvent returns";
+    SetEvent(event);
+    EXPECT_EQ(calls, once ? 1 : 2);
+    ASSERT_TRUE(UnregisterWaitEx(wait, INVALID_HANDLE_VALUE));
+    SetEvent(event);
+    EXPECT_EQ(calls, once ? 1 : 2);
+    EXPECT_FALSE(UnregisterWaitEx(wait, INVALID_HANDLE_VALUE));
+
+    // An event that is already set calls back at once.
+    ASSERT_TRUE(RegisterWaitForSingleObject(&wait, event, &CountCall, &calls, INFINITE, 0));
+    EXPECT_EQ(calls, once ? 2 : 3);
+    UnregisterWaitEx(wait, nullptr);
+    CloseHandle(event);
+  }
+  HANDLE wait = nullptr;
+  std::atomic<int> calls{0};
+  EXPECT_FALSE(RegisterWaitForSingleObject(&wait, reinterpret_cast<HANDLE>(0x7), &CountCall,
+                                           &calls, INFINITE, 0));
 }
 
 TEST(Time, TickCountsMoveForward) {

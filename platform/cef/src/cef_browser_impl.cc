@@ -153,13 +153,16 @@ CefRefPtr<BrowserImpl> BrowserImpl::Create(const CefWindowInfo& info, CefRefPtr<
     return nullptr;
   }
   browser->page_->SetPdfViewerEnabled(PdfEnabledFor(context));
+  // The navigation starts before the view is placed and shown, so that the engine's request and
+  // renderer start run alongside that work; the engine reports the load in later tasks, after
+  // OnAfterCreated.
+  if (!url.empty()) browser->page_->Load(url);
   if (QWidget* view = browser->page_->View()) winqt::SetContentWidget(hwnd, view);
   LiveBrowsers().push_back(browser);
 
   if (client) {
     if (auto handler = client->GetLifeSpanHandler()) handler->OnAfterCreated(browser.get());
   }
-  if (!url.empty() && browser->Live()) browser->page_->Load(url);
   return browser;
 }
 

@@ -861,6 +861,15 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, B
                            LPCWSTR name);
 BOOL WINAPI SetEvent(HANDLE event);
 BOOL WINAPI ResetEvent(HANDLE event);
+typedef void(CALLBACK* WAITORTIMERCALLBACK)(PVOID context, BOOLEAN timedOut);
+#define WT_EXECUTEDEFAULT 0x00000000u
+#define WT_EXECUTEONLYONCE 0x00000008u
+// Events only, with INFINITE: the callback runs on the thread that sets the event.
+BOOL WINAPI RegisterWaitForSingleObject(LPHANDLE newWaitObject, HANDLE object,
+                                        WAITORTIMERCALLBACK callback, PVOID context,
+                                        ULONG milliseconds, ULONG flags);
+// Waits for a running callback whatever completionEvent is.
+BOOL WINAPI UnregisterWaitEx(HANDLE waitHandle, HANDLE completionEvent);
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL WINAPI CloseHandle(HANDLE handle);
 void WINAPI Sleep(DWORD milliseconds);

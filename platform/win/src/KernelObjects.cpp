@@ -1,5 +1,6 @@
 #include "KernelObjects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -77,6 +78,19 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initial
   return HandleTable::Get().Add(std::move(ev));
 }
 
+namespace {
+
+// Runs the event's registered waits; the caller holds event.waitsMutex.
+void RunWaits(EventObject& event) {
+  for (WaitObject* wait : event.waits) {
+    if (wait->once && wait->fired) continue;
+    wait->fired = true;
+    wait->callback(wait->context, FALSE);
+  }
+}
+
+}  // namespace
+
 BOOL WINAPI SetEvent(HANDLE event) {
   auto obj = std::dynamic_pointer_cast<EventObject>(HandleTable::Get().Find(event));
   if (!obj) {
@@ -84,6 +98,58 @@ BOOL WINAPI SetEvent(HANDLE event) {
     return FALSE;
   }
   Signal(*obj);
+  std::lock_guard<std::mutex> lock(obj->waitsMutex);
+  RunWaits(*obj);
+  return TRUE;
+}
+
+BOOL WINAPI RegisterWaitForSingleObject(LPHANDLE newWaitObject, HANDLE object,
+                                        WAITORTIMERCALLBACK callback, PVOID context,
+                                        ULONG milliseconds, ULONG flags) {
+  auto event = std::dynamic_pointer_cast<EventObject>(HandleTable::Get().Find(object));
+  if (!newWaitObject || !callback || milliseconds != INFINITE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  auto wait = std::make_shared<WaitObject>();
+  wait->event = event;
+  wait->callback = callback;
+  wait->context = context;
+  wait->once = (flags & WT_EXECUTEONLYONCE) != 0;
+  WaitObject* raw = wait.get();
+  *newWaitObject = HandleTable::Get().Add(std::move(wait));
+  std::lock_guard<std::mutex> lock(event->waitsMutex);
+  event->waits.push_back(raw);
+  bool signalled;
+  {
+    std::lock_guard<std::mutex> state(event->mutex);
+    signalled = event->signalled;
+  }
+  if (signalled) {
+    raw->fired = true;
+    callback(context, FALSE);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI UnregisterWaitEx(HANDLE waitHandle, HANDLE completionEvent) {
+  auto wait = std::dynamic_pointer_cast<WaitObject>(HandleTable::Get().Find(waitHandle));
+  if (!wait) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  {
+    // Callbacks run under this lock: none is running once it is taken.
+    std::lock_guard<std::mutex> lock(wait->event->waitsMutex);
+    auto& waits = wait->event->waits;
+    waits.erase(std::remove(waits.begin(), waits.end(), wait.get()), waits.end());
+  }
+  HandleTable::Get().Close(waitHandle);
+  if (completionEvent && completionEvent != INVALID_HANDLE_VALUE) SetEvent(completionEvent);
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "windows.h"
 
@@ -17,7 +18,23 @@ struct KernelObject {
   bool autoReset = false;  // events only
 };
 
-struct EventObject : KernelObject {};
+struct WaitObject;
+
+struct EventObject : KernelObject {
+  // RegisterWaitForSingleObject's waits on this event; the lock is held while
+  // their callbacks run, so that UnregisterWaitEx can wait for them.
+  std::mutex waitsMutex;
+  std::vector<WaitObject*> waits;
+};
+
+// A registered wait: its callback runs when the event is set.
+struct WaitObject : KernelObject {
+  std::shared_ptr<EventObject> event;
+  WAITORTIMERCALLBACK callback = nullptr;
+  PVOID context = nullptr;
+  bool once = false;
+  bool fired = false;
+};
 
 struct ThreadObject : KernelObject {
   DWORD exitCode = STILL_ACTIVE;

@@ -1,11 +1,22 @@
 // The engine's floor: a bare QApplication with N QWebEngineViews (tabs of one window) on a page.
 // Usage: floor <url> [views]
-// The window takes the screen's available area, as the client's maximised window does, and the
-// tabs open one after another, each shown when it opens, as the client's new tabs are.
+// It starts the engine as the client does: the client's Chromium switches (its application
+// object's and those its engine layer adds for its settings), a disk profile under
+// $TMPDIR/Browser with the client's language, pages that may load the PDF viewer, and a window
+// of the screen's available area, as the client's maximised window. The tabs open one after
+// another, each shown when it opens, as the client's new tabs are; the tab widget hides the
+// views that are not current.
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTabWidget>
 #include <QUrl>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -13,24 +24,49 @@
 #include <functional>
 
 int main(int argc, char** argv) {
-  // Same engine settings as the client: no sandbox, no GPU.
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+          "--enable-system-flash --process-per-site --enable-caret-browsing "
+          "--auto-positioned-ime-window --disable-surfaces --disable-gpu "
+          "--disable-gpu-compositing --no-sandbox --lang=zh-CN --disable-logging --log-level=3");
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+  QLocale::setDefault(QLocale(QStringLiteral("zh-CN")));
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   const QUrl url(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("about:blank"));
   const int views = argc > 2 ? std::max(1, atoi(argv[2])) : 1;
-  QTabWidget window;
-  std::function<void()> open_tab = [&] {
-    auto* view = new QWebEngineView(&window);
-    if (window.count() + 1 < views) {
-      QObject::connect(view, &QWebEngineView::loadFinished, &window,
-                       [&open_tab] { open_tab(); }, Qt::SingleShotConnection);
-    }
-    view->load(url);
-    window.setCurrentIndex(window.addTab(view, QString::number(window.count() + 1)));
-  };
-  open_tab();
-  window.setGeometry(window.screen()->availableGeometry());
-  window.show();
-  return app.exec();
+
+  const QString tmp = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
+  const QString path = QDir(tmp).filePath(QStringLiteral("Browser"));
+  QDir().mkpath(path);
+  QWebEngineProfile profile(QStringLiteral("floor-") +
+                            QString::fromLatin1(QCryptographicHash::hash(
+                                path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+  profile.setPersistentStoragePath(path);
+  profile.setCachePath(path + QStringLiteral("/Cache"));
+  profile.setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+  profile.setHttpAcceptLanguage(QStringLiteral("zh-CN"));
+
+  int result = 0;
+  {
+    QTabWidget window;
+    std::function<void()> open_tab = [&] {
+      auto* view = new QWebEngineView(&window);
+      view->setPage(new QWebEnginePage(&profile, view));
+      // The client's pages may load the PDF viewer.
+      view->page()->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+      view->page()->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+      if (window.count() + 1 < views) {
+        QObject::connect(view, &QWebEngineView::loadFinished, &window,
+                         [&open_tab] { open_tab(); }, Qt::SingleShotConnection);
+      }
+      view->load(url);
+      window.setCurrentIndex(window.addTab(view, QString::number(window.count() + 1)));
+    };
+    open_tab();
+    window.setGeometry(window.screen()->availableGeometry());
+    window.show();
+    result = app.exec();
+  }
+  return result;
 }
