@@ -103,11 +103,10 @@ QString FreePath(const QString& path) {
   if (!ReservedPaths().count(clean)) return clean;
   const QFileInfo info(clean);
   const QString name = info.fileName();
-  // The extension is the last one ("a.b.zip": ".zip"), with ".tar" before a
-  // compression suffix kept with it; a leading dot starts no extension.
+  // The extension is the last one ("a.b.zip": ".zip"), with a ".tar" before
+  // it kept with it ("a.tar.gz": ".tar.gz"); a leading dot starts none.
   qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot > 0 && name.left(dot).endsWith(QLatin1String(".tar"), Qt::CaseInsensitive) && dot > 4)
-    dot -= 4;
+  if (dot > 4 && name.left(dot).endsWith(QLatin1String(".tar"), Qt::CaseInsensitive)) dot -= 4;
   if (dot <= 0) dot = name.size();
   const QString stem = name.left(dot), extension = name.mid(dot);
   for (int n = 1;; ++n) {
