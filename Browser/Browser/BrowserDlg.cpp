@@ -262,9 +262,9 @@ LRESULT BrowserDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       case ID_DOWNLOAD_COMPLETE:
       case ID_DOWNLOAD_FAILED: {
         bool complete = LOWORD(wParam) == ID_DOWNLOAD_COMPLETE;
-        if (complete && ui_download && ui_download->IsVisible()) ui_download->SetVisible(false);
+        if (ui_download && ui_download->IsVisible()) ui_download->SetVisible(false);
         if (handler) {
-          std::wstring path = CefString(handler->GetLastDownloadPath()).ToWString();
+          std::wstring path = CefString(handler->TakeReportedDownloadPath()).ToWString();
           std::wstring text = L"File \"" + path + L"\" " +
                               (complete ? L"Downloaded successfully." : L"Failed to download.");
           MessageBoxW(GetHWND(), text.c_str(), L"File Download", MB_ICONINFORMATION);

@@ -254,8 +254,23 @@ void ClientHandler::OnDownloadUpdated(CefRefPtr<CefBrowser> browser,
   }
   if (download_item->IsComplete()) {
     last_download_path = download_item->GetFullPath().ToString();
-    if (main_window) PostMessageW(main_window, WM_COMMAND, ID_DOWNLOAD_COMPLETE, 0);
+    if (main_window) {
+      reported_download_paths.push_back(last_download_path);
+      PostMessageW(main_window, WM_COMMAND, ID_DOWNLOAD_COMPLETE, 0);
+    }
   }
+  // Ended short of complete (the connection dropped, the disk is full).
+  if (download_item->IsInterrupted() && main_window) {
+    reported_download_paths.push_back(download_item->GetFullPath().ToString());
+    PostMessageW(main_window, WM_COMMAND, ID_DOWNLOAD_FAILED, 0);
+  }
+}
+
+std::string ClientHandler::TakeReportedDownloadPath() {
+  if (reported_download_paths.empty()) return last_download_path;
+  std::string path = std::move(reported_download_paths.front());
+  reported_download_paths.pop_front();
+  return path;
 }
 
 }  // namespace Browser

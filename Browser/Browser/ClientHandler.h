@@ -3,6 +3,7 @@
 // the main thread.
 #pragma once
 
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,6 +159,10 @@ class ClientHandler : public CefClient,
   void SetMainWindow(HWND window) { main_window = window; }
   int GetDownloadPercent() const { return download_percent; }
   std::string GetLastDownloadPath() const { return last_download_path; }
+  // The path of the download that the oldest unread complete or failed
+  // message tells of (each message names its own download, also when several
+  // end close together); the last completed path when none is waiting.
+  std::string TakeReportedDownloadPath();
 
   const std::vector<CefRefPtr<CefBrowser>>& Browsers() const { return browsers; }
   CefRefPtr<CefMessageRouterBrowserSide> RouterForTesting() const { return message_router; }
@@ -169,6 +174,7 @@ class ClientHandler : public CefClient,
   CefRefPtr<CefMessageRouterBrowserSide> message_router;
   std::set<CefMessageRouterBrowserSide::Handler*> router_handlers;
   std::string last_download_path;
+  std::deque<std::string> reported_download_paths;
   int download_percent = 0;
 
   IMPLEMENT_REFCOUNTING(ClientHandler);

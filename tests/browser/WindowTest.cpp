@@ -296,8 +296,12 @@ TEST_F(WindowTest, DownloadMessagesShowTheLineAndTheBox) {
   PostMessageW(hwnd, WM_COMMAND, 32001, 0);
   ASSERT_TRUE(coretest::RunLoopUntil([&] { return !Boxes().empty(); }));
   EXPECT_FALSE(line->IsVisible());
+  // A failed download leaves the line too.
+  PostMessageW(hwnd, WM_COMMAND, 32003, 0);
+  ASSERT_TRUE(coretest::RunLoopUntil([&] { return line->IsVisible(); }));
   PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(32002, 1), 0);
   ASSERT_TRUE(coretest::RunLoopUntil([&] { return Boxes().size() == 2; }));
+  EXPECT_FALSE(line->IsVisible());
   std::vector<std::string> boxes = Boxes();
   EXPECT_EQ(boxes[0], "File Download\tFile \"\" Downloaded successfully.\t0x40") << boxes[0];
   EXPECT_EQ(boxes[1], "File Download\tFile \"\" Failed to download.\t0x40") << boxes[1];

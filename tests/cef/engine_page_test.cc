@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
@@ -35,7 +36,8 @@ HWND MakeWindow() {
 
 struct Download {
   std::vector<int> percents;  // while in progress
-  bool complete = false, canceled = false;
+  bool complete = false, canceled = false, interrupted = false;
+  int ends = 0;  // reports of an ended state
   std::string path;
   int64 total = 0;
 };
@@ -113,6 +115,8 @@ class Client : public CefClient,
     if (item->IsInProgress()) d.percents.push_back(item->GetPercentComplete());
     if (item->IsComplete()) d.complete = true;
     if (item->IsCanceled()) d.canceled = true;
+    if (item->IsInterrupted()) d.interrupted = true;
+    if (item->IsComplete() || item->IsCanceled() || item->IsInterrupted()) ++d.ends;
     d.path = item->GetFullPath().ToString();
     d.total = item->GetTotalBytes();
     if (on_update) on_update(item);
@@ -345,5 +349,85 @@ TEST_F(EnginePages, DownloadsCompleteInTheChosenFolderOrEndWithACancelledDialog)
                                 {"download:sized.bin", "download:unsized.bin", "download:refused.bin"}));
 }
 
+
+TEST_F(EnginePages, DownloadsOfOneNameAtOnceGetTheirOwnFiles) {
+  QTemporaryDir dir;
+  client_->download_dir = dir.path().toStdString();
+  nettest::NetServer files;
+  const QByteArray half(64 * 1024, 'a');
+  // Two addresses that name one file; the first is held half-way until the second is done.
+  for (const char* path : {"/one/same.tar.gz", "/two/same.tar.gz"}) {
+    const bool held = std::string(path) == "/one/same.tar.gz";
+    files.Route(path, [=](const nettest::SeenRequest&) {
+      nettest::Answer a;
+      a.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+               "Content-Disposition: attachment; filename=\"same.tar.gz\"\r\n"
+               "Content-Length: " + QByteArray::number(half.size() * 2) + "\r\nConnection: close";
+      a.pieces << half << QByteArray(half.size(), held ? '1' : '2');
+      a.stepped = held;
+      return a;
+    });
+  }
+  server_.Add("/start", "<title>Start</title>");
+  auto browser = Open(server_.Url("/start"), "Start");
+  ASSERT_TRUE(browser);
+  setenv("TOLVEX_SAVE_DIALOG", "accept", 1);
+  const std::string one = files.Url("/one/same.tar.gz"), two = files.Url("/two/same.tar.gz");
+  browser->GetMainFrame()->LoadURL(one);
+  ASSERT_TRUE(enginetest::RunUntil([&] { return !client_->downloads[one].percents.empty(); }));
+  browser->GetMainFrame()->LoadURL(two);
+  ASSERT_TRUE(enginetest::RunUntil([&] { return client_->downloads[two].complete; }));
+  files.SendNextPiece();
+  ASSERT_TRUE(enginetest::RunUntil([&] { return client_->downloads[one].complete; }));
+  unsetenv("TOLVEX_SAVE_DIALOG");
+
+  EXPECT_EQ(client_->downloads[one].path, client_->download_dir + "/same.tar.gz");
+  EXPECT_EQ(client_->downloads[two].path, client_->download_dir + "/same (1).tar.gz");
+  for (const auto& [url, fill] : {std::pair{one, '1'}, std::pair{two, '2'}}) {
+    QFile file(QString::fromStdString(client_->downloads[url].path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << url;
+    EXPECT_EQ(file.readAll(), half + QByteArray(half.size(), fill)) << url;
+  }
+  EXPECT_EQ(client_->calls, std::vector<std::string>({"download:same.tar.gz", "download:same.tar.gz"}));
+}
+
+TEST_F(EnginePages, DroppedDownloadIsAskedForOnceAndEndsOnceInterrupted) {
+  QTemporaryDir dir;
+  client_->download_dir = dir.path().toStdString();
+  nettest::NetServer files;
+  const QByteArray half(64 * 1024, 'a');
+  // Half the promised bytes, then the connection closes; every retry gets the same.
+  files.Route("/dropped.bin", [=](const nettest::SeenRequest&) {
+    nettest::Answer a;
+    a.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+             "Content-Disposition: attachment; filename=\"dropped.bin\"\r\n"
+             "Content-Length: " + QByteArray::number(half.size() * 2) + "\r\nConnection: close";
+    a.pieces << half;
+    return a;
+  });
+  server_.Add("/start", "<title>Start</title>");
+  auto browser = Open(server_.Url("/start"), "Start");
+  ASSERT_TRUE(browser);
+  setenv("TOLVEX_SAVE_DIALOG", "accept", 1);
+  const std::string url = files.Url("/dropped.bin");
+  browser->GetMainFrame()->LoadURL(url);
+  ASSERT_TRUE(enginetest::RunUntil([&] { return client_->downloads[url].ends > 0; }));
+  unsetenv("TOLVEX_SAVE_DIALOG");
+  // The engine retried the connection by itself, and nobody was asked again.
+  EXPECT_GT(files.seen().size(), 1u);
+  EXPECT_EQ(client_->calls, std::vector<std::string>({"download:dropped.bin"}));
+  const Download& d = client_->downloads[url];
+  EXPECT_TRUE(d.interrupted);
+  EXPECT_FALSE(d.complete);
+  EXPECT_EQ(d.path, client_->download_dir + "/dropped.bin");
+  EXPECT_FALSE(QFile::exists(dir.path() + "/dropped.bin"));
+  // No further report, no further request.
+  const size_t requests = files.seen().size();
+  QElapsedTimer settle;
+  settle.start();
+  enginetest::RunUntil([&] { return settle.elapsed() > 2000; });
+  EXPECT_EQ(d.ends, 1);
+  EXPECT_EQ(files.seen().size(), requests);
+}
 
 }  // namespace

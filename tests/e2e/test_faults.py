@@ -202,7 +202,7 @@ class FolderTest(FaultTest):
 class FullDiskTest(FaultTest):
     service_args = ("--download-chunks", "64", "--download-delay", "0.01")
 
-    # An interrupted download posts nothing: the user gets no box, least of all a success.
+    # What the user keeps and is told when the disk fills up half-way.
     @unittest.skipUnless(MOUNTS, "needs root and a mount namespace (unshare) for a small tmpfs")
     def test_download_larger_than_the_disk(self):
         client = self.start_client(start_url=A, env={"TOLVEX_SAVE_DIALOG": "accept"}, mounts=(
@@ -215,21 +215,18 @@ class FullDiskTest(FaultTest):
             page.evaluate("document.getElementById('known').click()")
         finally:
             page.close()
-        # Seen through the client's own mount namespace.
-        documents = "/proc/%d/root%s" % (client.proc.pid, os.path.join(client.home, "Documents"))
-        wait_for(lambda: [r for r in self.service.requests() if r["path"] == "/download/known.bin"],
-                 20, what="the download's request")
-        time.sleep(8)  # 4 MiB at full speed, into 1 MiB
+        path = os.path.join(client.home, "Documents", "demo-known.bin")
+        # The failure is told, once, naming the file.
+        boxes = wait_for(client.message_boxes, 30, what="message box")
+        self.assertEqual(boxes, [["File Download", 'File "%s" Failed to download.' % path, "0x40"]])
+        time.sleep(2)
         self.alive(client)
-        self.assertFalse(os.path.exists(os.path.join(documents, "demo-known.bin")) and
-                         os.path.getsize(os.path.join(documents, "demo-known.bin")) == 64 * 65536)
-        boxes = client.message_boxes()
-        # A download cut short by the disk is never reported as done.
-        self.assertFalse([b for b in boxes if "Downloaded successfully." in b[1]], boxes)
-        self.assertEqual(boxes, [])
+        self.assertEqual(len(client.message_boxes()), 1)
+        # No partial file under the final name (seen through the client's own mount namespace),
+        # and the start URL stays whole.
+        documents = "/proc/%d/root%s" % (client.proc.pid, os.path.dirname(path))
+        self.assertNotIn("demo-known.bin", os.listdir(documents))
         self.assertEqual(client.read_start_url_file(), A)
-        self.assertLessEqual(sum(os.path.getsize(os.path.join(documents, n))
-                                 for n in os.listdir(documents)), 1 << 20)
 
 
 class TabLoopTest(FaultTest):

@@ -214,5 +214,73 @@ class DownloadTest(PageTest):
         wait_for(client.message_boxes, 30, what="message box")
 
 
+class DownloadFaultTest(PageTest):
+    """Downloads that meet each other or a dropped connection."""
+
+    service_args = ("--download-chunks", "40", "--download-delay", "0.05")
+
+    def click(self, client, link):
+        self.evaluate(client, A + "pages/downloads.html", "document.getElementById(%r).click()" % link)
+
+    def requests_of(self, path):
+        return [r for r in self.service.requests() if r["path"] == path]
+
+    def save_dialogs(self, client):
+        return [w for w in client.windows() if w[1] == "Save File"]
+
+    def test_downloads_of_one_name_at_once_each_keep_their_own_file(self):
+        client = self.start(env={"TOLVEX_SAVE_DIALOG": "accept"})
+        client.navigate(A + "pages/downloads.html")
+        # The same link twice and another link that names the same file, each started while the
+        # ones before still run.
+        for count, (link, path) in enumerate([("known", "/download/known.bin"),
+                                              ("same-name", "/download/same-name.bin"),
+                                              ("known", "/download/known.bin")]):
+            self.click(client, link)
+            wait_for(lambda: len(self.requests_of("/download/known.bin")) +
+                     len(self.requests_of("/download/same-name.bin")) == count + 1,
+                     10, what="download %d started" % (count + 1))
+        boxes = wait_for(lambda: len(client.message_boxes()) == 3 and client.message_boxes(), 30,
+                         what="three message boxes")
+        documents = os.path.join(client.home, "Documents")
+        names = ["demo-known.bin", "demo-known (1).bin", "demo-known (2).bin"]
+        self.assertEqual(sorted(boxes), sorted(
+            ["File Download", 'File "%s" Downloaded successfully.' % os.path.join(documents, n), "0x40"]
+            for n in names))
+        self.assertEqual(sorted(os.listdir(documents)), sorted(names))
+        for n in names:
+            self.assertEqual(os.path.getsize(os.path.join(documents, n)), 40 * 65536, n)
+
+    def test_dropped_download_fails_once_without_a_second_dialog(self):
+        client = self.start()
+        client.navigate(A + "pages/downloads.html")
+        self.click(client, "drop")
+        # The real save dialog: its Save takes the proposed file.
+        dialog = wait_for(lambda: self.save_dialogs(client), 20, what="save dialog")[0]
+        time.sleep(0.5)
+        client.xdotool("windowfocus", "--sync", dialog[0])
+        client.xdotool("key", "Return")
+        wait_for(lambda: not self.save_dialogs(client), 10, what="save dialog closed")
+        wait_for(lambda: self.pixels_dark(4, BROWSER_TOP + 2, 300, BROWSER_TOP + 22), 10,
+                 what="download line with its text")
+        # The engine retries the dropped connection a few times by itself; no dialog comes back
+        # meanwhile, and the end is told once.
+        dialogs = []
+        deadline = time.time() + 30
+        while not client.message_boxes() and time.time() < deadline:
+            dialogs += self.save_dialogs(client)
+            time.sleep(0.2)
+        self.assertEqual(dialogs, [])
+        path = os.path.join(client.home, "Documents", "demo-drop.bin")
+        self.assertEqual(client.message_boxes(),
+                         [["File Download", 'File "%s" Failed to download.' % path, "0x40"]])
+        self.assertFalse(os.path.exists(path))
+        wait_for(lambda: not self.pixels_dark(4, BROWSER_TOP + 2, 300, BROWSER_TOP + 22), 10,
+                 what="download line hidden")
+        time.sleep(3)
+        self.assertEqual(self.save_dialogs(client), [])
+        self.assertEqual(len(client.message_boxes()), 1)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -72,7 +72,9 @@ def site_pages(node_port):
             "function(e){e.preventDefault();e.returnValue='';});</script>")),
         "/pages/downloads.html": ("Downloads", (
             "<a id='known' href='/download/known.bin'>known size</a>"
-            "<a id='stream' href='/download/stream.bin'>streamed</a>")),
+            "<a id='stream' href='/download/stream.bin'>streamed</a>"
+            "<a id='same-name' href='/download/same-name.bin'>another link named demo-known.bin</a>"
+            "<a id='drop' href='/download/drop.bin'>connection dropped half-way</a>")),
     }
 
 
@@ -170,25 +172,36 @@ class Handler(BaseHTTPRequestHandler):
             return self.download(known_size=True)
         if path == "/download/stream.bin":
             return self.download(known_size=False)
+        if path == "/download/same-name.bin":
+            return self.download(known_size=True)
+        if path == "/download/drop.bin":
+            return self.download(known_size=True, drop_after=OPTIONS.download_chunks * 3 // 8)
         pages = site_pages(port)
         if path in pages:
             title, body = pages[path]
             return self.send(200, page(title, body))
         return self.send(404, page("Not found", "<h1>Not found</h1>"))
 
-    def download(self, known_size):
+    def download(self, known_size, drop_after=None):
         chunk = b"T" * 65536
         count = OPTIONS.download_chunks
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         name = "demo-known.bin" if known_size else "demo-stream.bin"
+        if drop_after is not None:
+            name = "demo-drop.bin"
         self.send_header("Content-Disposition", "attachment; filename=\"%s\"" % name)
         if known_size:
             self.send_header("Content-Length", str(len(chunk) * count))
         else:
             self.send_header("Transfer-Encoding", "chunked")
         self.end_headers()
-        for _ in range(count):
+        for sent in range(count):
+            if sent == drop_after:
+                # Cut the connection short; a range request to resume gets the same.
+                self.close_connection = True
+                self.connection.shutdown(2)
+                return
             if known_size:
                 self.wfile.write(chunk)
             else:

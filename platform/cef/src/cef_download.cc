@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "include/cef_download_handler.h"
@@ -87,14 +88,52 @@ class DownloadItemCallbackImpl : public CefDownloadItemCallback {
   IMPLEMENT_REFCOUNTING(DownloadItemCallbackImpl);
 };
 
-// One accepted download being reported.
+// Paths of the downloads being asked about or running: no two downloads
+// write one file.
+std::set<QString>& ReservedPaths() {
+  static auto* paths = new std::set<QString>();
+  return *paths;
+}
+
+// The path a download may take: path itself when no other download holds it,
+// else the first free "name (n).ext" beside it that neither a download holds
+// nor an existing file has.
+QString FreePath(const QString& path) {
+  const QString clean = QDir::cleanPath(path);
+  if (!ReservedPaths().count(clean)) return clean;
+  const QFileInfo info(clean);
+  const QString name = info.fileName();
+  // The extension is the last one ("a.b.zip": ".zip"), with a ".tar" before
+  // it kept with it ("a.tar.gz": ".tar.gz"); a leading dot starts none.
+  qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot > 4 && name.left(dot).endsWith(QLatin1String(".tar"), Qt::CaseInsensitive)) dot -= 4;
+  if (dot <= 0) dot = name.size();
+  const QString stem = name.left(dot), extension = name.mid(dot);
+  for (int n = 1;; ++n) {
+    const QString candidate = info.dir().filePath(stem + QStringLiteral(" (%1)").arg(n) + extension);
+    if (!ReservedPaths().count(candidate) && !QFileInfo::exists(candidate)) return candidate;
+  }
+}
+
+// One download from its question to its end.
 struct Running {
   CefRefPtr<CefBrowser> browser;
   CefRefPtr<CefDownloadHandler> handler;
   std::shared_ptr<EngineDownload> download;
   CefRefPtr<CefDownloadItem> item;
   CefRefPtr<CefDownloadItemCallback> callback;
+  QString reserved;  // the path held for it
   bool ended = false;
+
+  void Reserve(const QString& path) {
+    Release();
+    reserved = FreePath(path);
+    ReservedPaths().insert(reserved);
+  }
+  void Release() {
+    if (!reserved.isEmpty()) ReservedPaths().erase(reserved);
+    reserved.clear();
+  }
 };
 
 std::vector<std::shared_ptr<Running>>& RunningDownloads() {
@@ -114,6 +153,7 @@ void Report(const std::shared_ptr<Running>& r) {
     auto& list = RunningDownloads();
     std::erase(list, r);
     r->download->SetObserver(nullptr);
+    r->Release();
   }
 }
 
@@ -158,19 +198,24 @@ void BeginDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefClient> client,
   running->download = download;
   running->item = item;
   running->callback = new DownloadItemCallbackImpl(download);
+  // Held from the question on: another download may start while the dialog is open.
+  running->Reserve(QString::fromStdString(path));
   if (callback->dialog) {
-    path = AskForPath(path, dialog_parent);
+    path = AskForPath(running->reserved.toStdString(), dialog_parent);
     if (path.empty() || !Context::Get().accepting_tasks()) {
+      running->Release();
       download->Cancel();
       return Report(running);
     }
+    // The user's choice, unless another download has taken it meanwhile.
+    running->Reserve(QString::fromStdString(path));
   }
   RunningDownloads().push_back(running);
   std::weak_ptr<Running> weak = running;
   download->SetObserver([weak] {
     if (auto r = weak.lock()) Report(r);
   });
-  download->Accept(path);
+  download->Accept(running->reserved.toStdString());
   Report(running);
 }
 
@@ -181,6 +226,7 @@ void EndDownloads() {
     r->ended = true;
     r->download->SetObserver(nullptr);
     r->download->Cancel();
+    r->Release();
   }
 }
 

@@ -28,7 +28,9 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     return 0;
   }
   std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  ssize_t n;
+  while ((n = readlink("/proc/self/exe", path.data(), path.size())) == static_cast<ssize_t>(path.size()))
+    path.resize(path.size() * 2);
   if (n <= 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;

@@ -315,7 +315,7 @@ TEST_F(Handler, DownloadReportsArePostedToTheMainWindow) {
       {"all received", true, false, false, false, 100, {}},
       {"complete", false, true, false, false, 100, {{WM_COMMAND, 32001, 0}}},
       {"cancelled", false, false, true, false, 40, {}},
-      {"interrupted", false, false, false, true, 40, {}},
+      {"interrupted", false, false, false, true, 40, {{WM_COMMAND, 32002, 0}}},
   };
   for (const Case& c : cases) {
     CefRefPtr<clienttest::FakeDownload> item = new clienttest::FakeDownload;
@@ -334,9 +334,31 @@ TEST_F(Handler, DownloadReportsArePostedToTheMainWindow) {
       EXPECT_EQ(handler->GetDownloadPercent(), c.percent) << c.name;
     }
   }
-  // The completed one left its path; later cancelled ones changed nothing.
+  // The completed one left its path; later cancelled or interrupted ones changed nothing.
   EXPECT_EQ(handler->GetLastDownloadPath(), "/tmp/complete");
   EXPECT_EQ(handler->GetDownloadPercent(), 100) << "the last in-progress report";
+  DestroyWindow(window);
+}
+
+TEST_F(Handler, EachEndMessageNamesTheDownloadItTellsOf) {
+  HWND window = clienttest::MakeWindow();
+  handler->SetMainWindow(window);
+  // Three downloads end before the window reads any message.
+  for (auto [path, complete] : {std::pair{"/tmp/a.bin", true}, std::pair{"/tmp/b.bin", false},
+                                std::pair{"/tmp/a (1).bin", true}}) {
+    CefRefPtr<clienttest::FakeDownload> item = new clienttest::FakeDownload;
+    item->complete = complete;
+    item->interrupted = !complete;
+    item->full_path = path;
+    handler->OnDownloadUpdated(nullptr, item, nullptr);
+  }
+  EXPECT_EQ(handler->GetLastDownloadPath(), "/tmp/a (1).bin");
+  EXPECT_EQ(handler->TakeReportedDownloadPath(), "/tmp/a.bin");
+  EXPECT_EQ(handler->TakeReportedDownloadPath(), "/tmp/b.bin");
+  EXPECT_EQ(handler->TakeReportedDownloadPath(), "/tmp/a (1).bin");
+  // A message with no download of its own names the last completed one.
+  EXPECT_EQ(handler->TakeReportedDownloadPath(), "/tmp/a (1).bin");
+  Drain();
   DestroyWindow(window);
 }
 

@@ -52,7 +52,8 @@ class QtProfile : public EngineProfile {
       profile_->setHttpAcceptLanguage(QString::fromStdString(locale));
     if (!options.user_agent.empty())
       profile_->setHttpUserAgent(QString::fromStdString(options.user_agent));
-    QObject::connect(profile_, &QWebEngineProfile::downloadRequested, profile_, &RouteDownload);
+    QObject::connect(profile_, &QWebEngineProfile::downloadRequested, profile_,
+                     [profile = profile_](QWebEngineDownloadRequest* r) { RouteDownload(profile, r); });
   }
 
   ~QtProfile() override { DeleteSoon(profile_); }

@@ -16,7 +16,8 @@ void DeleteSoon(QObject* object);
 
 std::unique_ptr<EnginePage> MakeQtPage(QWebEngineProfile* profile, PageEvents* events);
 
-// Hands a profile's download to the page that started it (cancelled without one).
-void RouteDownload(QWebEngineDownloadRequest* request);
+// Hands a profile's download to the page that started it (cancelled without
+// one); a resumed download goes on as the one it resumes.
+void RouteDownload(QWebEngineProfile* profile, QWebEngineDownloadRequest* request);
 
 }  // namespace cefimpl

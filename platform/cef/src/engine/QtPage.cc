@@ -498,8 +498,10 @@ class QtDownload : public EngineDownload {
   void Accept(const std::string& path) override {
     if (!d_) return;
     const QFileInfo info(QString::fromStdString(path));
-    d_->setDownloadDirectory(info.absolutePath());
-    d_->setDownloadFileName(info.fileName());
+    directory_ = info.absolutePath();
+    name_ = info.fileName();
+    d_->setDownloadDirectory(directory_);
+    d_->setDownloadFileName(name_);
     d_->accept();
   }
   void Cancel() override {
@@ -512,27 +514,62 @@ class QtDownload : public EngineDownload {
     if (d_) d_->resume();
   }
   void SetObserver(std::function<void()> observer) override {
+    observer_ = std::move(observer);
+    Connect();
+  }
+
+  // The engine resumes an interrupted download (it retries a dropped
+  // connection by itself) through a new request of the same id: it goes on
+  // into the same file, with no second question, and reports as before.
+  void Adopt(QWebEngineDownloadRequest* d) {
+    d_ = d;
+    Connect();
+    if (name_.isEmpty()) return d->cancel();
+    d->setDownloadDirectory(directory_);
+    d->setDownloadFileName(name_);
+    d->accept();
+    if (observer_) observer_();
+  }
+
+ private:
+  void Connect() {
     for (auto& c : connections_) QObject::disconnect(c);
     connections_.clear();
-    if (!observer || !d_) return;
+    if (!observer_ || !d_) return;
     QWebEngineDownloadRequest* d = d_;
+    auto observer = observer_;
     connections_ << QObject::connect(d, &QWebEngineDownloadRequest::receivedBytesChanged, d, observer)
                  << QObject::connect(d, &QWebEngineDownloadRequest::totalBytesChanged, d, observer)
                  << QObject::connect(d, &QWebEngineDownloadRequest::stateChanged, d, observer);
   }
 
- private:
   QPointer<QWebEngineDownloadRequest> d_;
+  QString directory_, name_;  // where it was accepted
+  std::function<void()> observer_;
   QList<QMetaObject::Connection> connections_;
 };
 
+// Downloads handed out and still held by the layer, by profile and id.
+std::map<std::pair<QWebEngineProfile*, quint32>, std::weak_ptr<QtDownload>>& Downloads() {
+  static auto* map = new std::map<std::pair<QWebEngineProfile*, quint32>, std::weak_ptr<QtDownload>>();
+  return *map;
+}
+
 }  // namespace
 
-void RouteDownload(QWebEngineDownloadRequest* request) {
+void RouteDownload(QWebEngineProfile* profile, QWebEngineDownloadRequest* request) {
+  auto& known = Downloads();
+  std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
+  const auto key = std::make_pair(profile, request->id());
+  if (auto it = known.find(key); it != known.end()) {
+    if (auto running = it->second.lock()) return running->Adopt(request);
+  }
   auto it = Pages().find(request->page());
   PageEvents* events = it != Pages().end() ? it->second->events() : nullptr;
   if (!events) return request->cancel();
-  events->OnDownloadRequested(std::make_shared<QtDownload>(request));
+  auto download = std::make_shared<QtDownload>(request);
+  known[key] = download;
+  events->OnDownloadRequested(download);
 }
 
 std::unique_ptr<EnginePage> MakeQtPage(QWebEngineProfile* profile, PageEvents* events) {
