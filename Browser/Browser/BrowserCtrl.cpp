@@ -102,9 +102,7 @@ void BrowserCtrl::ShowBrowser(int browser_id, int x, int y, int width, int heigh
         browser->GetHost()->SetFocus(true);
       }
     } else if (window) {
-      // Hidden, so that the engine stops drawing a tab that nobody sees.
-      SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                   SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_HIDEWINDOW);
+      SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
     }
   }
 }

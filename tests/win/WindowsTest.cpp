@@ -181,6 +181,13 @@ TEST_F(Windows, ContentWidgetFillsItsWindowAndCanBeTakenOut) {
   EXPECT_EQ(view->geometry(), QRect(0, 0, 100, 80));
   SetWindowPos(host, nullptr, 0, 0, 250, 150, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(view->geometry(), QRect(0, 0, 250, 150));
+  // Sized to nothing, the window stays visible but its content is hidden, until it has a size.
+  SetWindowPos(host, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(IsWindowVisible(host));
+  EXPECT_TRUE(view->isHidden());
+  SetWindowPos(host, nullptr, 0, 0, 250, 150, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_FALSE(view->isHidden());
+  EXPECT_EQ(view->geometry(), QRect(0, 0, 250, 150));
   EXPECT_EQ(winqt::HwndFromWidget(view), nullptr);
   winqt::SetContentWidget(host, nullptr);
   EXPECT_EQ(view->parentWidget(), nullptr);

@@ -342,7 +342,8 @@ void SetContentWidget(HWND hwnd, QWidget* content) {
   if (!content) return;
   content->setParent(w->widget);
   content->setGeometry(0, 0, w->widget->width(), w->widget->height());
-  content->show();
+  // A window sized to nothing does not show its content: the engine then stops drawing it.
+  content->setVisible(!w->widget->size().isEmpty());
 }
 
 }  // namespace winqt

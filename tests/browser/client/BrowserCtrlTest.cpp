@@ -163,7 +163,7 @@ TEST_F(Control, DetachedControlDoesNothing) {
   EXPECT_TRUE(b->focus_calls.empty());
 }
 
-TEST_F(Control, ShowBrowserPlacesOneAndHidesTheOthersWhereTheyAre) {
+TEST_F(Control, ShowBrowserPlacesOneAndShrinksTheOthersWhereTheyAre) {
   HWND w1 = clienttest::MakeWindow(top, 1, 2, 30, 40);
   HWND w2 = clienttest::MakeWindow(top, 5, 6, 70, 80);
   HWND w3 = clienttest::MakeWindow(top, 9, 9, 20, 20);
@@ -175,8 +175,8 @@ TEST_F(Control, ShowBrowserPlacesOneAndHidesTheOthersWhereTheyAre) {
   EXPECT_TRUE(IsWindowVisible(w2));
   EXPECT_TRUE(SameRect(PlaceOf(w1), Rect(1, 2, 0, 0)));
   EXPECT_TRUE(SameRect(PlaceOf(w3), Rect(9, 9, 0, 0)));
-  EXPECT_FALSE(IsWindowVisible(w1)) << "the others are hidden";
-  EXPECT_FALSE(IsWindowVisible(w3)) << "and not shown";
+  EXPECT_TRUE(IsWindowVisible(w1)) << "the others are never hidden";
+  EXPECT_FALSE(IsWindowVisible(w3)) << "nor shown";
   EXPECT_EQ(b2->focus_calls, std::vector<bool>{true});
   EXPECT_TRUE(b1->focus_calls.empty() && b3->focus_calls.empty());
 
@@ -189,17 +189,16 @@ TEST_F(Control, ShowBrowserPlacesOneAndHidesTheOthersWhereTheyAre) {
   ctrl->ShowBrowser(3, 0, 0, 100, 100);
   EXPECT_TRUE(IsWindowVisible(w3));
   EXPECT_TRUE(SameRect(PlaceOf(w2), Rect(10, 20, 0, 0)));
-  EXPECT_FALSE(IsWindowVisible(w2));
   ctrl->ShowBrowser(4, 0, 0, 100, 100);
   EXPECT_TRUE(windowless->focus_calls.empty());
 
-  // No browser has -1: all are shrunk and hidden, none focused.
+  // No browser has -1: all are shrunk, none shown or focused.
   ctrl->ShowBrowser(-1, 0, 0, 500, 500);
   for (HWND w : {w1, w2, w3}) {
     RECT rc = PlaceOf(w);
     EXPECT_EQ(rc.right - rc.left, 0);
     EXPECT_EQ(rc.bottom - rc.top, 0);
-    EXPECT_FALSE(IsWindowVisible(w));
+    EXPECT_TRUE(IsWindowVisible(w));
   }
   EXPECT_EQ(b2->focus_calls.size(), 2u);
   EXPECT_EQ(b3->focus_calls.size(), 1u);
