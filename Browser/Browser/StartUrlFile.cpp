@@ -97,11 +97,14 @@ void RemoveLeftovers(const fs::path& file) {
   for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() != prefix.size() + kTempSuffixLength - 1 || name.rfind(prefix, 0) != 0) continue;
-    bool pattern = true;
+    // A suffix of lower-case letters only is a word ("backup"), the user's name and not ours.
+    bool pattern = true, word = true;
     for (size_t i = prefix.size(); i < name.size(); ++i) {
       const char c = name[i];
       pattern = pattern && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+      word = word && c >= 'a' && c <= 'z';
     }
+    pattern = pattern && !word;
     std::error_code ignored;
     if (pattern && entry.symlink_status(ignored).type() == fs::file_type::regular)
       fs::remove(entry.path(), ignored);

@@ -224,7 +224,7 @@ TEST_F(StartUrlFileTest, WriteRemovesTheLeftoversOfAKilledWrite) {
   // six letters or digits. Names of any other shape are not the writer's.
   Store("http://a.example/");
   const std::vector<std::string> leftovers = {"data.txt.Ab12Cd", "data.txt.000000"};
-  const std::vector<std::string> others = {"data.txt.bak", "data.txt.Ab12Cd5", "data.txt.Ab-2Cd",
+  const std::vector<std::string> others = {"data.txt.bak", "data.txt.backup", "data.txt.Ab12Cd5", "data.txt.Ab-2Cd",
                                            "other.txt.Ab12Cd", "data.txt.Qw12Er"};
   for (const auto& name : leftovers) Put(folder / name, "http://old.example/", 0644);
   for (const auto& name : others) {
