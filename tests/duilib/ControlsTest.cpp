@@ -1,5 +1,7 @@
 // Controls without a window: attributes, the skin builder, option groups,
-// and the synchronous notifications of the combo.
+// the button's mouse handling and the synchronous notifications of the combo.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "KitTestSupport.h"
@@ -164,6 +166,56 @@ TEST(Notifications, SelectItemSendsItemSelectBeforeItReturns) {
   EXPECT_EQ(combo->GetCurSel(), -1);
   EXPECT_EQ(combo->GetCount(), 0);
   EXPECT_EQ(combo->GetText(), L"");
+}
+
+TEST(Buttons, MouseSequencesPushCaptureAndClick) {
+  constexpr bool kIn = true, kOut = false;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, bool>> steps;  // event type, pointer inside
+    bool enabled;
+    int clicks;
+    UINT state;  // at the end
+  } cases[] = {
+      {"click", {{UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_BUTTONUP, kIn}}, true, 1, 0},
+      {"double click", {{UIEVENT_DBLCLICK, kIn}, {UIEVENT_BUTTONUP, kIn}}, true, 1, 0},
+      {"press held", {{UIEVENT_BUTTONDOWN, kIn}}, true, 0, UISTATE_PUSHED | UISTATE_CAPTURED},
+      {"press, out", {{UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_MOUSEMOVE, kOut}}, true, 0, UISTATE_CAPTURED},
+      {"press, out, release outside",
+       {{UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_MOUSEMOVE, kOut}, {UIEVENT_BUTTONUP, kOut}}, true, 0, 0},
+      {"press, out, back in, release",
+       {{UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_MOUSEMOVE, kOut}, {UIEVENT_MOUSEMOVE, kIn}, {UIEVENT_BUTTONUP, kIn}},
+       true, 1, 0},
+      {"press outside, release inside", {{UIEVENT_BUTTONDOWN, kOut}, {UIEVENT_BUTTONUP, kIn}}, true, 0, 0},
+      {"move without press", {{UIEVENT_MOUSEMOVE, kIn}}, true, 0, 0},
+      {"hover", {{UIEVENT_MOUSEENTER, kIn}}, true, 0, UISTATE_HOT},
+      {"hover and press", {{UIEVENT_MOUSEENTER, kIn}, {UIEVENT_BUTTONDOWN, kIn}}, true, 0,
+       UISTATE_HOT | UISTATE_PUSHED | UISTATE_CAPTURED},
+      {"hover and leave", {{UIEVENT_MOUSEENTER, kIn}, {UIEVENT_MOUSELEAVE, kOut}}, true, 0, 0},
+      {"disabled", {{UIEVENT_MOUSEENTER, kIn}, {UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_BUTTONUP, kIn}}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPaintManagerUI pm;
+    auto* b = new CButtonUI;
+    pm.AttachDialog(b);
+    Recorder rec;
+    pm.AddNotifier(&rec);
+    b->SetPos(RECT{100, 0, 200, 30});
+    b->SetEnabled(c.enabled);
+    for (const auto& [type, inside] : c.steps) {
+      TEventUI e{};
+      e.Type = type;
+      e.pSender = b;
+      e.ptMouse = inside ? POINT{150, 15} : POINT{250, 15};
+      b->DoEvent(e);
+    }
+    EXPECT_EQ(std::count(rec.seen.begin(), rec.seen.end(), std::wstring(L"click")), c.clicks);
+    EXPECT_EQ(b->GetButtonState(), c.state);
+    // Disabling drops hot, pushed and captured.
+    b->SetEnabled(false);
+    EXPECT_EQ(b->GetButtonState(), 0u);
+  }
 }
 
 TEST(Notifications, SendNotifyIsSynchronousAndComparesTypesWithoutCase) {
