@@ -1,5 +1,6 @@
-// Controls without a window: attributes, the skin builder, option groups,
-// the button's mouse handling and the synchronous notifications of the combo.
+// Controls without a window: attributes, the two layouts, the skin builder,
+// option groups, the button's mouse handling and the synchronous
+// notifications of the combo.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,56 @@ struct Factory : IDialogBuilderCallback {
     return nullptr;
   }
 };
+
+TEST(Layouts, AnswerToTheirOwnNamesOnly) {
+  CHorizontalLayoutUI h;
+  CVerticalLayoutUI v;
+  EXPECT_STREQ(h.GetClass(), L"HorizontalLayoutUI");
+  EXPECT_STREQ(v.GetClass(), L"VerticalLayoutUI");
+  EXPECT_EQ(h.GetInterface(L"horizontallayout"), static_cast<void*>(&h));
+  EXPECT_EQ(v.GetInterface(L"VerticalLayout"), static_cast<void*>(&v));
+  EXPECT_EQ(h.GetInterface(L"VerticalLayout"), nullptr);
+  EXPECT_EQ(v.GetInterface(L"HorizontalLayout"), nullptr);
+  EXPECT_NE(v.GetInterface(L"IContainer"), nullptr);
+  EXPECT_EQ(h.GetControlFlags(), 0u);
+  EXPECT_EQ(v.GetControlFlags(), 0u);
+}
+
+// The vertical layout places the children as the horizontal one does, transposed.
+TEST(Layouts, VerticalIsHorizontalTransposed) {
+  struct Child {
+    const wchar_t* horizontal;
+    const wchar_t* vertical;
+  } children[] = {
+      {L"width=\"40\" padding=\"2,3,4,5\"", L"height=\"40\" padding=\"3,2,5,4\""},
+      {L"minwidth=\"30\" height=\"10\"", L"minheight=\"30\" width=\"10\""},
+      {L"maxheight=\"12\" maxwidth=\"35\"", L"maxwidth=\"12\" maxheight=\"35\""},
+      {L"minheight=\"90\"", L"minwidth=\"90\""},
+      {L"", L""},
+  };
+  CHorizontalLayoutUI h;
+  CVerticalLayoutUI v;
+  h.ApplyAttributeList(L"inset=\"1,2,3,4\" childpadding=\"6\"");
+  v.ApplyAttributeList(L"inset=\"2,1,4,3\" childpadding=\"6\"");
+  for (const Child& c : children) {
+    h.Add(new CControlUI);
+    h.GetItemAt(h.GetCount() - 1)->ApplyAttributeList(c.horizontal);
+    v.Add(new CControlUI);
+    v.GetItemAt(v.GetCount() - 1)->ApplyAttributeList(c.vertical);
+  }
+  h.SetPos(RECT{10, 20, 213, 70});
+  v.SetPos(RECT{20, 10, 70, 213});
+  for (int i = 0; i < h.GetCount(); ++i) {
+    SCOPED_TRACE(i);
+    const RECT a = h.GetItemAt(i)->GetPos(), b = v.GetItemAt(i)->GetPos();
+    EXPECT_EQ((std::vector<LONG>{a.left, a.top, a.right, a.bottom}),
+              (std::vector<LONG>{b.top, b.left, b.bottom, b.right}));
+  }
+  EXPECT_EQ(h.GetItemAt(0)->GetPos().left, 13) << "inset and padding come first";
+  EXPECT_EQ(h.GetItemAt(0)->GetWidth(), 40);
+  EXPECT_EQ(h.GetItemAt(2)->GetHeight(), 12);
+  EXPECT_EQ(h.GetItemAt(3)->GetHeight(), 90) << "the minimum across wins over the space";
+}
 
 TEST(DialogBuilder, MapsTagsWithoutCaseAndAsksForUnknownOnes) {
   const std::string xml =
