@@ -19,10 +19,6 @@ DWORD ParseColor(LPCTSTR value) {
   return static_cast<DWORD>(std::wcstoul(value, nullptr, 16));
 }
 
-bool PointIn(const RECT& rc, POINT pt) {
-  return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
-}
-
 }  // namespace
 
 TitleUI::TitleUI() = default;
@@ -94,7 +90,7 @@ void TitleUI::SetVisible(bool bVisible) {
 
 void TitleUI::SetEnabled(bool bEnable) {
   CControlUI::SetEnabled(bEnable);
-  if (!IsEnabled()) button_state = selected ? DuiLib::UISTATE_SELECTED : 0;
+  if (!IsEnabled()) DuiLib::DropPushState(button_state);  // the selected bit stays
 }
 
 void TitleUI::DoEvent(DuiLib::TEventUI& event) {
@@ -106,6 +102,11 @@ void TitleUI::DoEvent(DuiLib::TEventUI& event) {
       CHorizontalLayoutUI::DoEvent(event);
     return;
   }
+  const PushResult push = PushEvent(button_state, event, m_rcItem, IsEnabled());
+  if (push.repaint) Invalidate();
+  if (push.clicked) Activate();
+  // Entering and leaving go on to the layout as well.
+  if (push.handled && event.Type != UIEVENT_MOUSEENTER && event.Type != UIEVENT_MOUSELEAVE) return;
   switch (event.Type) {
     case UIEVENT_SETFOCUS:
       m_bFocused = true;
@@ -113,45 +114,10 @@ void TitleUI::DoEvent(DuiLib::TEventUI& event) {
     case UIEVENT_KILLFOCUS:
       m_bFocused = false;
       return;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_DBLCLICK:
-      if (PointIn(m_rcItem, event.ptMouse) && IsEnabled()) {
-        button_state |= UISTATE_PUSHED | UISTATE_CAPTURED;
-        Invalidate();
-      }
-      return;
-    case UIEVENT_MOUSEMOVE:
-      if (button_state & UISTATE_CAPTURED) {
-        if (PointIn(m_rcItem, event.ptMouse))
-          button_state |= UISTATE_PUSHED;
-        else
-          button_state &= ~UISTATE_PUSHED;
-        Invalidate();
-      }
-      return;
-    case UIEVENT_BUTTONUP:
-      if (button_state & UISTATE_CAPTURED) {
-        button_state &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-        Invalidate();
-        if (PointIn(m_rcItem, event.ptMouse)) Activate();
-      }
-      return;
     case UIEVENT_CONTEXTMENU:
       if (IsContextMenuUsed() && m_pManager)
         m_pManager->SendNotify(this, DUI_MSGTYPE_MENU, event.wParam, event.lParam);
       return;
-    case UIEVENT_MOUSEENTER:
-      if (IsEnabled()) {
-        button_state |= UISTATE_HOT;
-        Invalidate();
-      }
-      break;
-    case UIEVENT_MOUSELEAVE:
-      if (IsEnabled()) {
-        button_state &= ~UISTATE_HOT;
-        Invalidate();
-      }
-      break;
     default:
       break;
   }

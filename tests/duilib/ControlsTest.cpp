@@ -1,5 +1,8 @@
-// Controls without a window: attributes, the skin builder, option groups,
-// and the synchronous notifications of the combo.
+// Controls without a window: attributes, the two layouts, the skin builder,
+// option groups, the button's mouse handling and the synchronous
+// notifications of the combo.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "KitTestSupport.h"
@@ -74,6 +77,56 @@ struct Factory : IDialogBuilderCallback {
     return nullptr;
   }
 };
+
+TEST(Layouts, AnswerToTheirOwnNamesOnly) {
+  CHorizontalLayoutUI h;
+  CVerticalLayoutUI v;
+  EXPECT_STREQ(h.GetClass(), L"HorizontalLayoutUI");
+  EXPECT_STREQ(v.GetClass(), L"VerticalLayoutUI");
+  EXPECT_EQ(h.GetInterface(L"horizontallayout"), static_cast<void*>(&h));
+  EXPECT_EQ(v.GetInterface(L"VerticalLayout"), static_cast<void*>(&v));
+  EXPECT_EQ(h.GetInterface(L"VerticalLayout"), nullptr);
+  EXPECT_EQ(v.GetInterface(L"HorizontalLayout"), nullptr);
+  EXPECT_NE(v.GetInterface(L"IContainer"), nullptr);
+  EXPECT_EQ(h.GetControlFlags(), 0u);
+  EXPECT_EQ(v.GetControlFlags(), 0u);
+}
+
+// The vertical layout places the children as the horizontal one does, transposed.
+TEST(Layouts, VerticalIsHorizontalTransposed) {
+  struct Child {
+    const wchar_t* horizontal;
+    const wchar_t* vertical;
+  } children[] = {
+      {L"width=\"40\" padding=\"2,3,4,5\"", L"height=\"40\" padding=\"3,2,5,4\""},
+      {L"minwidth=\"30\" height=\"10\"", L"minheight=\"30\" width=\"10\""},
+      {L"maxheight=\"12\" maxwidth=\"35\"", L"maxwidth=\"12\" maxheight=\"35\""},
+      {L"minheight=\"90\"", L"minwidth=\"90\""},
+      {L"", L""},
+  };
+  CHorizontalLayoutUI h;
+  CVerticalLayoutUI v;
+  h.ApplyAttributeList(L"inset=\"1,2,3,4\" childpadding=\"6\"");
+  v.ApplyAttributeList(L"inset=\"2,1,4,3\" childpadding=\"6\"");
+  for (const Child& c : children) {
+    h.Add(new CControlUI);
+    h.GetItemAt(h.GetCount() - 1)->ApplyAttributeList(c.horizontal);
+    v.Add(new CControlUI);
+    v.GetItemAt(v.GetCount() - 1)->ApplyAttributeList(c.vertical);
+  }
+  h.SetPos(RECT{10, 20, 213, 70});
+  v.SetPos(RECT{20, 10, 70, 213});
+  for (int i = 0; i < h.GetCount(); ++i) {
+    SCOPED_TRACE(i);
+    const RECT a = h.GetItemAt(i)->GetPos(), b = v.GetItemAt(i)->GetPos();
+    EXPECT_EQ((std::vector<LONG>{a.left, a.top, a.right, a.bottom}),
+              (std::vector<LONG>{b.top, b.left, b.bottom, b.right}));
+  }
+  EXPECT_EQ(h.GetItemAt(0)->GetPos().left, 13) << "inset and padding come first";
+  EXPECT_EQ(h.GetItemAt(0)->GetWidth(), 40);
+  EXPECT_EQ(h.GetItemAt(2)->GetHeight(), 12);
+  EXPECT_EQ(h.GetItemAt(3)->GetHeight(), 90) << "the minimum across wins over the space";
+}
 
 TEST(DialogBuilder, MapsTagsWithoutCaseAndAsksForUnknownOnes) {
   const std::string xml =
@@ -164,6 +217,56 @@ TEST(Notifications, SelectItemSendsItemSelectBeforeItReturns) {
   EXPECT_EQ(combo->GetCurSel(), -1);
   EXPECT_EQ(combo->GetCount(), 0);
   EXPECT_EQ(combo->GetText(), L"");
+}
+
+TEST(Buttons, MouseSequencesPushCaptureAndClick) {
+  constexpr bool kIn = true, kOut = false;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, bool>> steps;  // event type, pointer inside
+    bool enabled;
+    int clicks;
+    UINT state;  // at the end
+  } cases[] = {
+      {"click", {{UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_BUTTONUP, kIn}}, true, 1, 0},
+      {"double click", {{UIEVENT_DBLCLICK, kIn}, {UIEVENT_BUTTONUP, kIn}}, true, 1, 0},
+      {"press held", {{UIEVENT_BUTTONDOWN, kIn}}, true, 0, UISTATE_PUSHED | UISTATE_CAPTURED},
+      {"press, out", {{UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_MOUSEMOVE, kOut}}, true, 0, UISTATE_CAPTURED},
+      {"press, out, release outside",
+       {{UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_MOUSEMOVE, kOut}, {UIEVENT_BUTTONUP, kOut}}, true, 0, 0},
+      {"press, out, back in, release",
+       {{UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_MOUSEMOVE, kOut}, {UIEVENT_MOUSEMOVE, kIn}, {UIEVENT_BUTTONUP, kIn}},
+       true, 1, 0},
+      {"press outside, release inside", {{UIEVENT_BUTTONDOWN, kOut}, {UIEVENT_BUTTONUP, kIn}}, true, 0, 0},
+      {"move without press", {{UIEVENT_MOUSEMOVE, kIn}}, true, 0, 0},
+      {"hover", {{UIEVENT_MOUSEENTER, kIn}}, true, 0, UISTATE_HOT},
+      {"hover and press", {{UIEVENT_MOUSEENTER, kIn}, {UIEVENT_BUTTONDOWN, kIn}}, true, 0,
+       UISTATE_HOT | UISTATE_PUSHED | UISTATE_CAPTURED},
+      {"hover and leave", {{UIEVENT_MOUSEENTER, kIn}, {UIEVENT_MOUSELEAVE, kOut}}, true, 0, 0},
+      {"disabled", {{UIEVENT_MOUSEENTER, kIn}, {UIEVENT_BUTTONDOWN, kIn}, {UIEVENT_BUTTONUP, kIn}}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPaintManagerUI pm;
+    auto* b = new CButtonUI;
+    pm.AttachDialog(b);
+    Recorder rec;
+    pm.AddNotifier(&rec);
+    b->SetPos(RECT{100, 0, 200, 30});
+    b->SetEnabled(c.enabled);
+    for (const auto& [type, inside] : c.steps) {
+      TEventUI e{};
+      e.Type = type;
+      e.pSender = b;
+      e.ptMouse = inside ? POINT{150, 15} : POINT{250, 15};
+      b->DoEvent(e);
+    }
+    EXPECT_EQ(std::count(rec.seen.begin(), rec.seen.end(), std::wstring(L"click")), c.clicks);
+    EXPECT_EQ(b->GetButtonState(), c.state);
+    // Disabling drops hot, pushed and captured.
+    b->SetEnabled(false);
+    EXPECT_EQ(b->GetButtonState(), 0u);
+  }
 }
 
 TEST(Notifications, SendNotifyIsSynchronousAndComparesTypesWithoutCase) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LabelUI.h"
+#include "PushState.h"
 
 namespace DuiLib {
 

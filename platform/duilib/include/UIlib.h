@@ -13,6 +13,7 @@
 #include "HorizontalLayoutUI.h"
 #include "VerticalLayoutUI.h"
 #include "LabelUI.h"
+#include "PushState.h"
 #include "ButtonUI.h"
 #include "EditUI.h"
 #include "ListLabelElementUI.h"

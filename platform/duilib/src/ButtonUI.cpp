@@ -9,13 +9,6 @@
 #include "win_qt.h"
 
 namespace DuiLib {
-namespace {
-
-bool Inside(const RECT& rc, POINT pt) {
-  return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
-}
-
-}  // namespace
 
 CButtonUI::CButtonUI() { m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER; }
 
@@ -38,13 +31,19 @@ bool CButtonUI::Activate() {
 
 void CButtonUI::SetEnabled(bool bEnable) {
   CControlUI::SetEnabled(bEnable);
-  if (!IsEnabled()) m_uButtonState = 0;
+  if (!IsEnabled()) DropPushState(m_uButtonState);
 }
 
 void CButtonUI::DoEvent(TEventUI& event) {
   if (!IsMouseEnabled() && event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND) {
     if (m_pParent) m_pParent->DoEvent(event);
     else CLabelUI::DoEvent(event);
+    return;
+  }
+  const PushResult push = PushEvent(m_uButtonState, event, m_rcItem, IsEnabled());
+  if (push.handled) {
+    if (push.repaint) Invalidate();
+    if (push.clicked) Activate();
     return;
   }
   switch (event.Type) {
@@ -58,42 +57,9 @@ void CButtonUI::DoEvent(TEventUI& event) {
         return;
       }
       break;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_DBLCLICK:
-      if (Inside(m_rcItem, event.ptMouse) && IsEnabled()) {
-        m_uButtonState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-        Invalidate();
-      }
-      return;
-    case UIEVENT_MOUSEMOVE:
-      if (m_uButtonState & UISTATE_CAPTURED) {
-        if (Inside(m_rcItem, event.ptMouse)) m_uButtonState |= UISTATE_PUSHED;
-        else m_uButtonState &= ~UISTATE_PUSHED;
-        Invalidate();
-      }
-      return;
-    case UIEVENT_BUTTONUP:
-      if (m_uButtonState & UISTATE_CAPTURED) {
-        m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-        Invalidate();
-        if (Inside(m_rcItem, event.ptMouse)) Activate();
-      }
-      return;
     case UIEVENT_CONTEXTMENU:
       if (IsContextMenuUsed() && m_pManager)
         m_pManager->SendNotify(this, DUI_MSGTYPE_MENU, event.wParam, event.lParam);
-      return;
-    case UIEVENT_MOUSEENTER:
-      if (IsEnabled()) {
-        m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-      }
-      return;
-    case UIEVENT_MOUSELEAVE:
-      if (IsEnabled()) {
-        m_uButtonState &= ~UISTATE_HOT;
-        Invalidate();
-      }
       return;
     case UIEVENT_SETCURSOR:
       SetKitCursor(IDC_HAND);
