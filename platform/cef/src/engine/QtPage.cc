@@ -21,6 +21,8 @@
 #include <QWebEngineView>
 
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <map>
 
 #include "include/internal/cef_types.h"
@@ -49,12 +51,14 @@ class WebPage : public QWebEnginePage {
   PageEvents** events_;
 };
 
-int TerminationStatus(QWebEnginePage::RenderProcessTerminationStatus status) {
-  switch (status) {
-    case QWebEnginePage::CrashedTerminationStatus: return TS_PROCESS_CRASHED;
-    case QWebEnginePage::KilledTerminationStatus: return TS_PROCESS_WAS_KILLED;
-    default: return TS_ABNORMAL_TERMINATION;
-  }
+// The engine's status as it came: a renderer's end may report a value
+// outside the enumeration (-1), so it is read as its bytes, never as the enum.
+int TerminationStatus(const QWebEnginePage::RenderProcessTerminationStatus& status) {
+  std::underlying_type_t<QWebEnginePage::RenderProcessTerminationStatus> raw;
+  std::memcpy(&raw, &status, sizeof raw);
+  if (raw == QWebEnginePage::CrashedTerminationStatus) return TS_PROCESS_CRASHED;
+  if (raw == QWebEnginePage::KilledTerminationStatus) return TS_PROCESS_WAS_KILLED;
+  return TS_ABNORMAL_TERMINATION;
 }
 
 uint32 EventFlags(Qt::KeyboardModifiers m, bool keypad) {
@@ -304,7 +308,7 @@ class QtPage : public EnginePage {
       if (events_) events_->OnCloseAllowed();
     });
     QObject::connect(p, &QWebEnginePage::renderProcessTerminated, p,
-                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                     [this](const QWebEnginePage::RenderProcessTerminationStatus& status, int) {
                        if (events_) events_->OnRenderProcessTerminated(TerminationStatus(status));
                      });
   }
