@@ -302,8 +302,8 @@ class DisplayFrameTask : public CefTask {
 }  // namespace
 
 // A page may change its title or address thousands of times a second: the
-// client gets the latest at most once per frame, so that the window keeps
-// up. An update after a quiet frame goes at once; other events flush the
+// client gets the latest at most once per interval of the engine, so that
+// the window keeps up. An update after a quiet frame goes at once; other events flush the
 // held ones first, so that their order stays.
 void BrowserImpl::PaceDisplay() {
   if (display_timer_) return;
