@@ -60,7 +60,8 @@ class RunawayPageTest(E2ETest):
                 try:
                     client.navigate(about, A)
                     client.click(new_tab_center(1))
-                    client.wait_page(lambda p: p["url"] == A, what="second tab")
+                    client.wait_page(lambda p: p["url"] == A and p["title"] == "Tolvex Demo Home",
+                                     what="second tab loaded")
                     self.run_in_page(client, A, dialog_loop(kind))
                     wait_for(lambda: self.main_and_dialogs(client)[1], what="the page's %s" % kind)
                     # Closing the looping tab ends its dialog and its loop; the other tab stays.

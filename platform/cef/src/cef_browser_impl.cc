@@ -292,7 +292,7 @@ namespace {
 class DisplayFrameTask : public CefTask {
  public:
   explicit DisplayFrameTask(CefRefPtr<BrowserImpl> browser) : browser_(browser) {}
-  void Execute() override { browser_->FlushDisplay(); }
+  void Execute() override { browser_->OnDisplayFrame(); }
 
  private:
   CefRefPtr<BrowserImpl> browser_;
@@ -302,9 +302,9 @@ class DisplayFrameTask : public CefTask {
 }  // namespace
 
 // A page may change its title or address thousands of times a second: the
-// client gets the latest at most once per interval of the engine, so that
-// the window keeps up. An update after a quiet frame goes at once; other events flush the
-// held ones first, so that their order stays.
+// client gets the latest at most once per frame of the engine, so that the
+// window keeps up. An update after a quiet frame goes at once; other events
+// flush the held ones first, so that their order stays.
 void BrowserImpl::PaceDisplay() {
   if (display_timer_) return;
   const auto interval = std::chrono::milliseconds(CurrentEngine().DisplayUpdateInterval());
@@ -316,8 +316,12 @@ void BrowserImpl::PaceDisplay() {
   if (!CefPostDelayedTask(TID_UI, new DisplayFrameTask(this), wait)) display_timer_ = false;
 }
 
-void BrowserImpl::FlushDisplay() {
+void BrowserImpl::OnDisplayFrame() {
   display_timer_ = false;
+  FlushDisplay();
+}
+
+void BrowserImpl::FlushDisplay() {
   if (!pending_url_ && !pending_title_) return;
   last_display_ = std::chrono::steady_clock::now();
   std::optional<std::string> url = std::move(pending_url_), title = std::move(pending_title_);

@@ -91,8 +91,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   void OnWindowDestroyed();
   void OnWindowFocused();
 
-  // Delivers the title and address updates held back for the next frame.
-  void FlushDisplay();
+  // The end of a frame: delivers the title and address updates held back.
+  void OnDisplayFrame();
 
   EnginePage* page() { return page_.get(); }
   void LoadUrl(const std::string& url);
@@ -108,6 +108,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   void EndPage();
   void ReportLoadingState();
   void PaceDisplay();
+  void FlushDisplay();
   void RunMenuCommand(int command_id, CefRefPtr<CefContextMenuParams> params,
                       CefRefPtr<CefContextMenuHandler> handler);
 

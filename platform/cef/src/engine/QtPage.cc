@@ -1,5 +1,4 @@
 // A page and its view on Qt WebEngine.
-#include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -109,14 +108,11 @@ class WebPage : public QWebEnginePage {
     if (dialogs_ended_) return false;
     auto* box = new QMessageBox(QMessageBox::NoIcon, Title(origin, kind), msg, buttons, Owner());
     box->setTextFormat(Qt::PlainText);
-    bool accepted = false;
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [box, &accepted](QAbstractButton* b) {
-      accepted = box->buttonRole(b) == QMessageBox::AcceptRole;
-    });
     QPointer<QMessageBox> guard(box);
-    Run(box, [&accepted] { return accepted; });
+    // A box ends with the standard button that answered it.
+    const bool accepted = Run(box, [guard] { return guard && guard->result() == QMessageBox::Ok; });
     delete guard.data();
-    return accepted && !dialogs_ended_;
+    return accepted;
   }
 
   // Shows the dialog and waits for it in a loop of its own; a dialog that is
