@@ -9,7 +9,7 @@ namespace Browser {
 
 struct NodeEntry {
   std::wstring text;  // name_cn(name_en)
-  std::wstring url;   // empty when the node has none
+  std::wstring url;   // trimmed; empty when the node has none or it is not http(s)
 };
 
 // The nodes of the answer in order (elements that are not objects are skipped);

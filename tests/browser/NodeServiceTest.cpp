@@ -56,7 +56,8 @@ TEST_F(NodeServiceTest, NodeListAnswersFillTheNodesOrAreIgnored) {
     std::vector<std::string> items;
     std::vector<std::string> urls;
     std::string start;  // afterwards; the page reloads and the file is written when it changed
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"first node is the start URL", List("[" + Node("一号节点", "Node A", kA) + "," + Node("二", "B", kB) + "]"),
        {"一号节点(Node A)", "二(B)"}, {kA, kB}, kA},
       {"first node differs", List("[" + Node("b", "B", kB) + "," + Node("a", "A", kA) + "]"),
@@ -74,9 +75,21 @@ TEST_F(NodeServiceTest, NodeListAnswersFillTheNodesOrAreIgnored) {
       {"a node without url", List("[{\"name_cn\":\"无\",\"name_en\":\"none\"}," + Node("c", "C", kC) + "]"),
        {"无(none)", "c(C)"}, {kC}, Narrow(Browser::kFallbackNodeUrl)},
       {"no names", List("[{\"url\":\"" + kB + "\"}]"), {"()"}, {kB}, kB},
+      {"a NUL byte and more after the answer", List("[" + Node("b", "B", kB) + "]") + std::string("\0<html>", 7),
+       {}, {}, kA},
+      {"blanks around the url", List("[" + Node("b", "B", " \\t" + kB + "\\r\\n ") + "]"), {"b(B)"}, {kB}, kB},
+      {"HTTPS in capitals", List("[" + Node("s", "S", "HTTPS://127.0.0.1:18083/") + "]"), {"s(S)"},
+       {"HTTPS://127.0.0.1:18083/"}, "HTTPS://127.0.0.1:18083/"},
   };
+  // An address of another scheme is a node without an address.
+  for (const std::string& url : {std::string("javascript:alert(1)//"), std::string(" JavaScript:alert(1)"),
+                                 std::string("file:///etc/passwd"), std::string("data:text/html,x"),
+                                 std::string("ftp://127.0.0.1/"), std::string("127.0.0.1:18082/"),
+                                 std::string("http:/127.0.0.1/"), std::string("  ")})
+    cases.push_back({"other scheme", List("[" + Node("x", "X", url) + "," + Node("b", "B", kB) + "]"),
+                     {"x(X)", "b(B)"}, {kB}, Narrow(Browser::kFallbackNodeUrl)});
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.what + std::string(": ") + c.body.substr(0, 120));
     OpenMain();
     int id = TabIds()[0];
     ASSERT_TRUE(cef_testing::FakeNavigate(id, kA + "pages/about.html"));

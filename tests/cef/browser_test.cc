@@ -1,6 +1,7 @@
 // Browsers on the fake backend: creation, events and the close sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -258,10 +259,41 @@ TEST_F(FakeBrowsers, PageEventsReachTheirHandlers) {
   cef_testing::FakeConsoleMessage(id, LOGSEVERITY_ERROR, "boom", "http://a.test/x.js", 7);
   cef_testing::FakeLoadFailed(id, "http://down.test/", ERR_CONNECTION_REFUSED);
   cef_testing::FakeRendererGone(id, TS_PROCESS_CRASHED);
+  // Statuses the enumeration lacks (a renderer's end reports -1) are abnormal ends.
+  cef_testing::FakeRendererGone(id, -1);
+  cef_testing::FakeRendererGone(id, 7);
   EXPECT_EQ(client_->EventsOf(id),
             (std::vector<std::string>{"fullscreen:on", "console:4:boom@http://a.test/x.js:7",
                                       "loading:100", "loadstart", "loaderror:-102:http://down.test/",
-                                      "loading:000", "terminated:2"}));
+                                      "loading:000", "terminated:2", "terminated:0", "terminated:0"}));
+}
+
+TEST_F(FakeBrowsers, TitleAndAddressFloodsReachTheClientAtMostOncePerFrame) {
+  ASSERT_TRUE(Create("http://a.test/"));
+  Drain();
+  const int id = Only()->GetIdentifier();
+  auto run_for = [](int ms) {
+    CefPostDelayedTask(TID_UI, base::Bind(&CefQuitMessageLoop), ms);
+    CefRunMessageLoop();
+  };
+  cef_testing::SetFakeDisplayUpdateInterval(16);
+  run_for(40);  // a quiet frame after the first load's updates
+  client_->events.clear();
+  // A page that sets its title in a loop: the first goes at once, the latest after the frame.
+  for (int i = 0; i < 5000; ++i) cef_testing::FakeSetTitle(id, "t" + std::to_string(i));
+  EXPECT_EQ(client_->EventsOf(id), (std::vector<std::string>{"title:t0"}));
+  for (int i = 0; i < 100 && client_->EventsOf(id).size() < 2; ++i) run_for(10);
+  run_for(40);
+  EXPECT_EQ(client_->EventsOf(id), (std::vector<std::string>{"title:t0", "title:t4999"}));
+  // Held updates go before the next load event, in their order.
+  client_->events.clear();
+  cef_testing::FakeSetTitle(id, "held");
+  cef_testing::FakeNavigate(id, "http://a.test/next");
+  const auto events = client_->EventsOf(id);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "title:held");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "address:http://a.test/next"), 1);
+  cef_testing::SetFakeDisplayUpdateInterval(0);
 }
 
 TEST_F(FakeBrowsers, CloseWithoutForceAsksPageThenDoCloseThenTopLevelWindow) {

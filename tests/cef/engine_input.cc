@@ -32,9 +32,12 @@ struct PromptAnswerer::State {
 PromptAnswerer::PromptAnswerer(bool leave) : state(new State) {
   State* s = state;
   QObject::connect(&s->timer, &QTimer::timeout, [s, leave] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    // A page's prompt is a box over its window, modal to nothing.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
       ++s->prompts;
-      box->done(leave ? QMessageBox::Yes : QMessageBox::No);
+      box->done(leave ? QMessageBox::Ok : QMessageBox::Cancel);
     }
   });
   s->timer.start(20);

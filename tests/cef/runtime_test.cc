@@ -134,6 +134,27 @@ TEST_F(Runtime, ProcessSwitchesReachEngineWhenArgumentsAreEnabled) {
   EXPECT_EQ(Recorded().profiles[0].cache_path, "") << "no cache path: memory only";
 }
 
+TEST_F(Runtime, SwitchThatTheUserAndTheApplicationBothGiveReachesEngineOnce) {
+  for (bool args_disabled : {true, false}) {
+    SCOPED_TRACE(args_disabled ? "arguments disabled" : "arguments enabled");
+    cef_testing::ResetRecorded();
+    cef_testing::SetGlobalCommandLine({"/opt/tolvex/tolvex", "--process-per-site", "--disable-gpu=1"});
+    CefSettings settings = ProgramSettings();
+    settings.command_line_args_disabled = args_disabled;
+    Start(settings);
+    const auto& s = Recorded().switches;
+    EXPECT_EQ(std::count(s.begin(), s.end(), "--process-per-site"), 1);
+    EXPECT_EQ(std::count(s.begin(), s.end(), "--enable-system-flash"), 1);
+    EXPECT_EQ(std::count_if(s.begin(), s.end(),
+                            [](const std::string& x) { return x.rfind("--disable-gpu", 0) == 0; }),
+              1);
+    // Without the process's arguments the user's value stays on the global command line.
+    if (args_disabled)
+      EXPECT_EQ(CefCommandLine::GetGlobalCommandLine()->GetSwitchValue("disable-gpu").ToString(), "1");
+    CefShutdown();
+  }
+}
+
 TEST_F(Runtime, FailedStartReportsFalseAndCanBeRetried) {
   cef_testing::SetStartFails(true);
   CefRefPtr<RecordingApp> app = new RecordingApp();

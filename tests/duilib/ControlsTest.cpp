@@ -269,6 +269,35 @@ TEST(Buttons, MouseSequencesPushCaptureAndClick) {
   }
 }
 
+// An item that counts how often the combo gives it an index.
+struct CountedItem : CListLabelElementUI {
+  static inline long indexed = 0;
+  void SetIndex(int iIndex) override {
+    ++indexed;
+    CListLabelElementUI::SetIndex(iIndex);
+  }
+};
+
+TEST(Notifications, ComboAddsIndexOnlyTheItemsThatMove) {
+  CPaintManagerUI pm;
+  auto* combo = new CComboUI;
+  pm.AttachDialog(combo);
+  constexpr int kItems = 2000;
+  CountedItem::indexed = 0;
+  for (int i = 0; i < kItems; ++i) combo->Add(new CountedItem);
+  EXPECT_EQ(CountedItem::indexed, kItems);  // each add at the end indexes the new item only
+
+  ASSERT_TRUE(combo->SelectItem(kItems - 1));
+  CControlUI* selected = combo->GetItemAt(kItems - 1);
+  combo->AddAt(new CountedItem, 0);
+  combo->AddAt(new CountedItem, kItems / 2);
+  combo->Add(new CountedItem);
+  ASSERT_EQ(combo->GetCount(), kItems + 3);
+  for (int i = 0; i < combo->GetCount(); ++i)
+    ASSERT_EQ(static_cast<CountedItem*>(combo->GetItemAt(i))->GetIndex(), i) << i;
+  EXPECT_EQ(combo->GetItemAt(combo->GetCurSel()), selected);
+}
+
 TEST(Notifications, SendNotifyIsSynchronousAndComparesTypesWithoutCase) {
   CPaintManagerUI pm;
   auto* root = new CButtonUI;

@@ -105,6 +105,9 @@ std::vector<FakePageRecord>& FakePages();
 FakePageRecord* FakePageOf(int browser_id);
 
 void SetFakeAutoLoad(bool on);  // on by default
+// Paces title and address updates as the real engine does (0, the default:
+// each one reaches the client at once).
+void SetFakeDisplayUpdateInterval(int ms);
 void SetFakePageRefusesClose(int browser_id, bool refuses);
 
 // Events a live fake page raises at once, on the calling (main) thread.

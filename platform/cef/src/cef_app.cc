@@ -71,23 +71,27 @@ bool Context::Initialize(const CefMainArgs& args, const CefSettings& settings,
                          CefRefPtr<CefApp> app) {
   if (initialized_) return false;
 
-  CefRefPtr<CefCommandLine> command_line = CefCommandLine::GetGlobalCommandLine();
-  const std::vector<std::string> before = SwitchesOf(command_line);
+  // Without the process's arguments the application object fills a command
+  // line of its own: all it adds reaches the engine, a switch that the user
+  // gave as well included; the global one then gains what it lacks.
+  CefRefPtr<CefCommandLine> global = CefCommandLine::GetGlobalCommandLine();
+  CefRefPtr<CefCommandLine> command_line = global;
+  if (settings.command_line_args_disabled) {
+    command_line = CefCommandLine::CreateCommandLine();
+    command_line->SetProgram(global->GetProgram());
+  }
   if (app) {
     app->OnBeforeCommandLineProcessing(CefString(), command_line);
     SchemeRegistrarImpl registrar;
     app->OnRegisterCustomSchemes(&registrar);
   }
-  const std::vector<std::string> after = SwitchesOf(command_line);
+  if (command_line.get() != global.get()) AddMissingSwitches(command_line, global);
 
   EngineStartup startup;
   startup.helper_path = settings.browser_subprocess_path.empty()
                             ? RunningExecutable()
                             : settings.browser_subprocess_path.ToString();
-  for (const auto& s : after) {
-    const bool from_process = std::find(before.begin(), before.end(), s) != before.end();
-    if (!from_process || !settings.command_line_args_disabled) AddUnique(startup.switches, s);
-  }
+  for (const auto& s : SwitchesOf(command_line)) AddUnique(startup.switches, s);
   startup.no_sandbox = settings.no_sandbox != 0;
   if (startup.no_sandbox) AddUnique(startup.switches, "--no-sandbox");
   startup.locale = settings.locale.ToString();

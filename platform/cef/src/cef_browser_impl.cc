@@ -290,22 +290,74 @@ void BrowserImpl::ReportLoadingState() {
                                   std::get<2>(state));
 }
 
-void BrowserImpl::OnUrlChanged(const std::string& url) {
+namespace {
+
+class DisplayFrameTask : public CefTask {
+ public:
+  explicit DisplayFrameTask(CefRefPtr<BrowserImpl> browser) : browser_(browser) {}
+  void Execute() override { browser_->OnDisplayFrame(); }
+
+ private:
+  CefRefPtr<BrowserImpl> browser_;
+  IMPLEMENT_REFCOUNTING(DisplayFrameTask);
+};
+
+}  // namespace
+
+// A page may change its title or address thousands of times a second: the
+// client gets the latest at most once per frame of the engine, so that the
+// window keeps up. An update after a quiet frame goes at once; other events
+// flush the held ones first, so that their order stays.
+void BrowserImpl::PaceDisplay() {
+  if (display_timer_) return;
+  const auto interval = std::chrono::milliseconds(CurrentEngine().DisplayUpdateInterval());
+  const auto next = last_display_ + interval;
+  const auto now = std::chrono::steady_clock::now();
+  if (interval.count() <= 0 || now >= next) return FlushDisplay();
+  display_timer_ = true;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+  if (!CefPostDelayedTask(TID_UI, new DisplayFrameTask(this), wait)) display_timer_ = false;
+}
+
+void BrowserImpl::OnDisplayFrame() {
+  display_timer_ = false;
+  FlushDisplay();
+}
+
+void BrowserImpl::FlushDisplay() {
+  if (!pending_url_ && !pending_title_) return;
+  last_display_ = std::chrono::steady_clock::now();
+  std::optional<std::string> url = std::move(pending_url_), title = std::move(pending_title_);
+  pending_url_.reset();
+  pending_title_.reset();
   if (!Live() || !client_) return;
   CefRefPtr<BrowserImpl> self(this);
-  if (auto handler = client_->GetDisplayHandler()) handler->OnAddressChange(this, frame_.get(), url);
-  ReportLoadingState();
+  if (url) {
+    if (auto handler = client_->GetDisplayHandler()) handler->OnAddressChange(this, frame_.get(), *url);
+    ReportLoadingState();
+  }
+  if (title && Live() && client_) {
+    if (auto handler = client_->GetDisplayHandler()) handler->OnTitleChange(this, *title);
+  }
+}
+
+void BrowserImpl::OnUrlChanged(const std::string& url) {
+  if (!Live() || !client_) return;
+  pending_url_ = url;
+  PaceDisplay();
 }
 
 void BrowserImpl::OnTitleChanged(const std::string& title) {
   if (!Live() || !client_) return;
-  CefRefPtr<BrowserImpl> self(this);
-  if (auto handler = client_->GetDisplayHandler()) handler->OnTitleChange(this, title);
+  pending_title_ = title;
+  PaceDisplay();
 }
 
 void BrowserImpl::OnLoadStarted() {
   if (!Live()) return;
   CefRefPtr<BrowserImpl> self(this);
+  FlushDisplay();
+  if (!Live()) return;
   loading_ = true;
   ReportLoadingState();
   if (!Live() || !client_) return;
@@ -316,6 +368,8 @@ void BrowserImpl::OnLoadFinished(bool ok, int code, const std::string& error_tex
                                  const std::string& failed_url) {
   if (!Live()) return;
   CefRefPtr<BrowserImpl> self(this);
+  FlushDisplay();
+  if (!Live()) return;
   if (client_) {
     if (auto handler = client_->GetLoadHandler()) {
       if (ok)
@@ -331,6 +385,7 @@ void BrowserImpl::OnLoadFinished(bool ok, int code, const std::string& error_tex
 
 void BrowserImpl::OnHistoryChanged() {
   CefRefPtr<BrowserImpl> self(this);
+  FlushDisplay();
   ReportLoadingState();
 }
 
@@ -353,6 +408,8 @@ void BrowserImpl::OnCloseAllowed() { BeginClose(); }
 void BrowserImpl::OnRenderProcessTerminated(int status) {
   if (!Live() || !client_) return;
   CefRefPtr<BrowserImpl> self(this);
+  // A status outside the enumeration is an abnormal end.
+  if (status < TS_ABNORMAL_TERMINATION || status > TS_PROCESS_OOM) status = TS_ABNORMAL_TERMINATION;
   if (auto handler = client_->GetRequestHandler())
     handler->OnRenderProcessTerminated(this, static_cast<cef_termination_status_t>(status));
 }

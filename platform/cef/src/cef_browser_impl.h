@@ -1,7 +1,9 @@
 // A browser: its own child window holding the engine's page and view.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -89,6 +91,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   void OnWindowDestroyed();
   void OnWindowFocused();
 
+  // The end of a frame: delivers the title and address updates held back.
+  void OnDisplayFrame();
+
   EnginePage* page() { return page_.get(); }
   void LoadUrl(const std::string& url);
   std::string Url();
@@ -102,6 +107,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   void BeginClose();
   void EndPage();
   void ReportLoadingState();
+  void PaceDisplay();
+  void FlushDisplay();
   void RunMenuCommand(int command_id, CefRefPtr<CefContextMenuParams> params,
                       CefRefPtr<CefContextMenuHandler> handler);
 
@@ -119,6 +126,11 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public PageEvents 
   bool loading_ = false;
   bool reported_ = false;
   std::tuple<bool, bool, bool> last_state_{false, false, false};
+  // Title and address updates: the latest of each, held until the frame ends.
+  std::optional<std::string> pending_url_;
+  std::optional<std::string> pending_title_;
+  std::chrono::steady_clock::time_point last_display_{};
+  bool display_timer_ = false;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -178,6 +178,13 @@ std::vector<std::string> SwitchesOf(CefRefPtr<CefCommandLine> command_line) {
   return out;
 }
 
+void AddMissingSwitches(CefRefPtr<CefCommandLine> from, CefRefPtr<CefCommandLine> into) {
+  auto* impl = static_cast<CommandLineImpl*>(from.get());
+  if (!impl || !into) return;
+  for (const auto& [n, v] : impl->switches())
+    if (!into->HasSwitch(n)) into->AppendSwitchWithValue(n, v);
+}
+
 void ResetGlobalCommandLine(int argc, const char* const* argv) {
   std::lock_guard<std::mutex> lock(g_global_mutex);
   g_global = new CommandLineImpl();

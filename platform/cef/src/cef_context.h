@@ -56,6 +56,8 @@ void SetMinLogSeverity(int severity);
 
 // Switches of a command line as "--name[=value]", in order.
 std::vector<std::string> SwitchesOf(CefRefPtr<CefCommandLine> command_line);
+// Adds to `into` the switches of `from` that it lacks; its own stay as they are.
+void AddMissingSwitches(CefRefPtr<CefCommandLine> from, CefRefPtr<CefCommandLine> into);
 void ResetGlobalCommandLine(int argc, const char* const* argv);
 
 // The process's arguments (CefMainArgs' when given, else the saved ones).

@@ -3,6 +3,8 @@
 #include "include/cef_parser.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
 
 #include <string>
 
@@ -55,11 +57,19 @@ bool Convert(const rapidjson::Value& in, CefRefPtr<CefValue> out, int depth) {
   }
 }
 
+bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The whole text must be one value: the reader takes a NUL byte for the end
+// of its input, so it stops after the value and the rest is checked here.
 template <unsigned Flags>
 CefRefPtr<CefValue> ParseWith(const char* text, size_t size) {
   rapidjson::Document doc;
-  doc.Parse<Flags>(text, size);
+  rapidjson::MemoryStream bytes(text, size);
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+  doc.ParseStream<Flags | rapidjson::kParseStopWhenDoneFlag>(stream);
   if (doc.HasParseError()) return nullptr;
+  for (size_t i = stream.Tell(); i < size; ++i)
+    if (!IsJsonBlank(text[i])) return nullptr;
   CefRefPtr<CefValue> value = CefValue::Create();
   if (!Convert(doc, value, 0)) return nullptr;
   return value;

@@ -57,7 +57,7 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void PaintText(HDC hDC) override;
 
  protected:
-  void Reindex();
+  void Reindex(int from = 0);
 
   friend class CComboWnd;
   CComboWnd* m_pWindow = nullptr;

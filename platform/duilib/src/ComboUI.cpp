@@ -75,8 +75,8 @@ bool CComboUI::SelectItem(int iIndex, bool bTakeFocus) {
   return true;
 }
 
-void CComboUI::Reindex() {
-  for (int i = 0; i < GetCount(); ++i) {
+void CComboUI::Reindex(int from) {
+  for (int i = from; i < GetCount(); ++i) {
     if (auto* li = static_cast<IListItemUI*>(GetItemAt(i)->GetInterface(L"ListItem"))) li->SetIndex(i);
   }
 }
@@ -94,10 +94,10 @@ bool CComboUI::Add(CControlUI* pControl) { return AddAt(pControl, GetCount()); }
 bool CComboUI::AddAt(CControlUI* pControl, int iIndex) {
   if (!pControl) return false;
   if (auto* li = static_cast<IListItemUI*>(pControl->GetInterface(L"ListItem"))) li->SetOwner(this);
-  CControlUI* sel = GetItemAt(m_iCurSel);
   if (!CContainerUI::AddAt(pControl, iIndex)) return false;
-  Reindex();
-  m_iCurSel = sel ? GetItemIndex(sel) : -1;
+  // Only the items from the new one on move: an add at the end indexes one.
+  Reindex(iIndex);
+  if (m_iCurSel >= iIndex) ++m_iCurSel;
   return true;
 }
 

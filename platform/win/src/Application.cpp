@@ -1,8 +1,13 @@
 #include "Application.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -110,6 +115,34 @@ void SetArguments(int argc, char** argv) {
   args.commandLine = winapp::JoinCommandLine(argc, argv, 0);
 }
 
+namespace {
+
+// The platform Qt will take: "-platform" among the arguments, else its variable.
+std::string QtPlatformName() {
+  for (int i = 1; i + 1 < Argc(); ++i)
+    if (Argv()[i] && std::strcmp(Argv()[i], "-platform") == 0 && Argv()[i + 1]) return Argv()[i + 1];
+  const char* env = std::getenv("QT_QPA_PLATFORM");
+  return env ? env : "";
+}
+
+// Qt aborts when its X11 platform finds no display: say so and end instead.
+void RequireDisplay() {
+  const std::string platform = QtPlatformName();
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool x11_only = platform == "xcb" || (platform.empty() && !(wayland && *wayland));
+  if (!x11_only) return;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool ok = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  if (ok) return;
+  const char* display = std::getenv("DISPLAY");
+  std::fprintf(stderr, "cannot open display %s\n",
+               display && *display ? display : "(DISPLAY is not set)");
+  std::exit(1);
+}
+
+}  // namespace
+
 QApplication* EnsureApplication() {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     MainThreadQueue::Get().Attach();
@@ -117,6 +150,7 @@ QApplication* EnsureApplication() {
   }
   static QApplication* app = nullptr;
   if (!app) {
+    RequireDisplay();
     app = new QApplication(Argc(), Argv());
     // Windows programs end their loop themselves, not when a window closes.
     app->setQuitOnLastWindowClosed(false);

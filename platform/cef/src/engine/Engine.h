@@ -182,6 +182,10 @@ class Engine {
   virtual void Shutdown() = 0;
   // Deletes what was handed to deferred deletion (pages, profiles).
   virtual void FlushDeletions() = 0;
+  // Title and address updates reach the client at most once per this many
+  // milliseconds (a frame); 0 passes each one on at once. Each one repaints
+  // the window: a page's flood of them must leave it time to answer.
+  virtual int DisplayUpdateInterval() { return 16; }
 };
 
 // The engine in use: the fake when tests installed it, else the real one.

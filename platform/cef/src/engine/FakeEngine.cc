@@ -19,6 +19,7 @@ struct FakeState {
   cef_testing::ProfileRecord stale;
   int process_main_result = 0;
   bool start_fails = false;
+  int display_interval = 0;  // the fake passes title and address on at once
 };
 
 FakeState& State() {
@@ -103,6 +104,7 @@ class FakeEngine : public Engine {
   }
 
   void FlushDeletions() override {}
+  int DisplayUpdateInterval() override { return State().display_interval; }
 };
 
 }  // namespace
@@ -126,6 +128,8 @@ bool FakeEngineInstalled() {
 }
 
 EngineRecord& Recorded() { return cefimpl::State().record; }
+
+void SetFakeDisplayUpdateInterval(int ms) { cefimpl::State().display_interval = ms; }
 
 void ResetRecorded() {
   cefimpl::State().record = EngineRecord();

@@ -2,9 +2,12 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
@@ -21,6 +24,9 @@
 #include <QWebEngineView>
 
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <functional>
 #include <map>
 
 #include "include/internal/cef_types.h"
@@ -30,12 +36,53 @@
 namespace cefimpl {
 namespace {
 
+// The page's own dialogs (alert, confirm, prompt, leave-page): shown over its
+// window but modal to nothing, so that a page that loops on them never traps
+// the client; the tab and the window still close, and that ends them.
 class WebPage : public QWebEnginePage {
  public:
   WebPage(QWebEngineProfile* profile, QObject* parent, PageEvents** events)
       : QWebEnginePage(profile, parent), events_(events) {}
 
+  bool InDialog() const { return running_ > 0; }
+
+  // Rejects the open dialogs and answers any later one at once.
+  void EndDialogs() {
+    dialogs_ended_ = true;
+    for (const QPointer<QDialog>& d : open_)
+      if (d) d->reject();
+  }
+
+  // Runs fn once no dialog of this page is on the stack any more (the page
+  // must outlive the engine's call that shows it).
+  void AfterDialogs(std::function<void()> fn) {
+    if (running_ == 0) return fn();
+    after_dialogs_.push_back(std::move(fn));
+  }
+
  protected:
+  void javaScriptAlert(const QUrl& origin, const QString& msg) override {
+    RunBox(origin, QStringLiteral("Alert"), msg, QMessageBox::Ok);
+  }
+
+  bool javaScriptConfirm(const QUrl& origin, const QString& msg) override {
+    return RunBox(origin, QStringLiteral("Confirm"), msg, QMessageBox::Ok | QMessageBox::Cancel);
+  }
+
+  bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue,
+                        QString* result) override {
+    if (dialogs_ended_) return false;
+    auto* dialog = new QInputDialog(Owner());
+    dialog->setWindowTitle(Title(origin, QStringLiteral("Prompt")));
+    dialog->setLabelText(msg);
+    dialog->setTextValue(defaultValue);
+    QPointer<QInputDialog> guard(dialog);
+    const bool accepted = Run(dialog, [guard] { return guard && guard->result() == QDialog::Accepted; });
+    if (accepted && result) *result = guard->textValue();
+    delete guard.data();
+    return accepted;
+  }
+
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                 int line, const QString& source) override {
     if (!*events_) return;
@@ -46,15 +93,66 @@ class WebPage : public QWebEnginePage {
   }
 
  private:
+  QWidget* Owner() const {
+    auto* view = qobject_cast<QWidget*>(parent());
+    return view ? view->window() : nullptr;
+  }
+
+  static QString Title(const QUrl& origin, const QString& kind) {
+    const QString host = origin.host();
+    return host.isEmpty() ? kind : kind + QStringLiteral(" - ") + host;
+  }
+
+  bool RunBox(const QUrl& origin, const QString& kind, const QString& msg,
+              QMessageBox::StandardButtons buttons) {
+    if (dialogs_ended_) return false;
+    auto* box = new QMessageBox(QMessageBox::NoIcon, Title(origin, kind), msg, buttons, Owner());
+    box->setTextFormat(Qt::PlainText);
+    QPointer<QMessageBox> guard(box);
+    // A box ends with the standard button that answered it.
+    const bool accepted = Run(box, [guard] { return guard && guard->result() == QMessageBox::Ok; });
+    delete guard.data();
+    return accepted;
+  }
+
+  // Shows the dialog and waits for it in a loop of its own; a dialog that is
+  // rejected or deleted (with its window) counts as not accepted.
+  bool Run(QDialog* dialog, const std::function<bool()>& accepted) {
+    dialog->setWindowModality(Qt::NonModal);
+    QPointer<QDialog> guard(dialog);
+    open_.push_back(guard);
+    ++running_;
+    QEventLoop loop;
+    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dialog->show();
+    loop.exec();
+    const bool ok = guard && accepted() && !dialogs_ended_;
+    if (guard) guard->hide();
+    std::erase_if(open_, [&guard](const QPointer<QDialog>& d) { return d.isNull() || d == guard; });
+    if (--running_ == 0) {
+      auto after = std::move(after_dialogs_);
+      after_dialogs_.clear();
+      for (auto& fn : after) fn();
+    }
+    return ok;
+  }
+
   PageEvents** events_;
+  std::vector<QPointer<QDialog>> open_;
+  int running_ = 0;
+  bool dialogs_ended_ = false;
+  std::vector<std::function<void()>> after_dialogs_;
 };
 
-int TerminationStatus(QWebEnginePage::RenderProcessTerminationStatus status) {
-  switch (status) {
-    case QWebEnginePage::CrashedTerminationStatus: return TS_PROCESS_CRASHED;
-    case QWebEnginePage::KilledTerminationStatus: return TS_PROCESS_WAS_KILLED;
-    default: return TS_ABNORMAL_TERMINATION;
-  }
+// The engine's status as it came: a renderer's end may report a value
+// outside the enumeration (-1), so it is read as its bytes, never as the enum.
+int TerminationStatus(const QWebEnginePage::RenderProcessTerminationStatus& status) {
+  std::underlying_type_t<QWebEnginePage::RenderProcessTerminationStatus> raw;
+  std::memcpy(&raw, &status, sizeof raw);
+  if (raw == QWebEnginePage::CrashedTerminationStatus) return TS_PROCESS_CRASHED;
+  if (raw == QWebEnginePage::KilledTerminationStatus) return TS_PROCESS_WAS_KILLED;
+  return TS_ABNORMAL_TERMINATION;
 }
 
 uint32 EventFlags(Qt::KeyboardModifiers m, bool keypad) {
@@ -304,7 +402,7 @@ class QtPage : public EnginePage {
       if (events_) events_->OnCloseAllowed();
     });
     QObject::connect(p, &QWebEnginePage::renderProcessTerminated, p,
-                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                     [this](const QWebEnginePage::RenderProcessTerminationStatus& status, int) {
                        if (events_) events_->OnRenderProcessTerminated(TerminationStatus(status));
                      });
   }
@@ -323,7 +421,19 @@ class QtPage : public EnginePage {
                                       : QWebEnginePage::Reload);
   }
   void Stop() override { if (page_) page_->triggerAction(QWebEnginePage::Stop); }
-  void RequestClose() override { if (page_) page_->triggerAction(QWebEnginePage::RequestClose); }
+  void RequestClose() override {
+    if (!page_) return;
+    // A page held in its own dialog cannot run its unload handlers: closing
+    // it answers the dialog, and the page may close.
+    if (page_->InDialog()) {
+      page_->EndDialogs();
+      QTimer::singleShot(0, page_.data(), [this] {
+        if (events_) events_->OnCloseAllowed();
+      });
+      return;
+    }
+    page_->triggerAction(QWebEnginePage::RequestClose);
+  }
   void SetFocus(bool focus) override {
     if (!view_) return;
     if (focus)
@@ -410,12 +520,17 @@ class QtPage : public EnginePage {
       it = it->second == this ? Pages().erase(it) : std::next(it);
     if (page_) {
       QObject::disconnect(page_, nullptr, nullptr, nullptr);
+      page_->EndDialogs();
       page_->triggerAction(QWebEnginePage::Stop);
     }
     if (view_) {
       view_->hide();
       view_->setParent(nullptr);
-      DeleteSoon(view_.data());
+      QPointer<WebView> view = view_;
+      if (page_)
+        page_->AfterDialogs([view] { DeleteSoon(view.data()); });
+      else
+        DeleteSoon(view.data());
     }
     page_ = nullptr;
     view_ = nullptr;
