@@ -351,3 +351,12 @@ def press_box(client, box):
     client.xdotool("windowfocus", "--sync", box[0])
     client.xdotool("key", "Return")
 
+
+
+def evaluate(client, url, expression, timeout=30):
+    """The value of a script expression in the client's page at url."""
+    page = client.page(lambda p: p["url"] == url, timeout, what=url)
+    try:
+        return page.evaluate(expression)
+    finally:
+        page.close()

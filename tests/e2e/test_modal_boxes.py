@@ -2,11 +2,10 @@
 
 import unittest
 
-from harness import (CLOSE_BUTTON, E2ETest, NODE_A, REAL_BOXES, SCREEN_W, box_gone, find_box,
-                     new_tab_center, press_box, wait_for)
+from harness import (CLOSE_BUTTON, E2ETest, NODE_A, REAL_BOXES, SCREEN_W, box_gone, evaluate,
+                     find_box, new_tab_center, press_box, wait_for)
 
 A = "http://127.0.0.1:%d/" % NODE_A
-CHILD = A + "pages/download-close.html"  # downloads at once, closes itself 5 s later
 CAPTION = "File Download"
 
 
@@ -17,13 +16,6 @@ class ModalBoxTest(E2ETest):
         client.wait_page(lambda p: p["url"] == A and p["title"] == "Tolvex Demo Home", what="first page")
         return client
 
-    def evaluate(self, client, url, expression):
-        page = client.page(lambda p: p["url"] == url, what=url)
-        try:
-            return page.evaluate(expression)
-        finally:
-            page.close()
-
     def main_window(self, client):
         return [w for w in client.windows() if w[4] == SCREEN_W]
 
@@ -32,7 +24,7 @@ class ModalBoxTest(E2ETest):
 
     def open_download_popup(self, client, current=A):
         client.navigate(A + "pages/popup.html", current=current)
-        self.evaluate(client, A + "pages/popup.html", "document.getElementById('open-download-close').click()")
+        evaluate(client, A + "pages/popup.html", "document.getElementById('open-download-close').click()")
         wait_for(lambda: self.popups(client), 20, what="pop-up window")
         return find_box(client, CAPTION)
 
@@ -74,7 +66,7 @@ class ModalBoxTest(E2ETest):
         # Every window told to close (an end signal) while the main window's own box is open.
         client = self.start()
         client.navigate(A + "pages/downloads.html")
-        self.evaluate(client, A + "pages/downloads.html", "document.getElementById('known').click()")
+        evaluate(client, A + "pages/downloads.html", "document.getElementById('known').click()")
         find_box(client, CAPTION)
         client.proc.terminate()
         self.assertEqual(client.wait_exit(30), 0)

@@ -5,8 +5,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (E2ETest, NODE_A, REAL_BOXES, SCREEN_H, SCREEN_W, box_gone, find_box, press_box,
-                     wait_for)
+from harness import (E2ETest, NODE_A, REAL_BOXES, SCREEN_H, SCREEN_W, box_gone, evaluate, find_box,
+                     press_box, wait_for)
 
 A = "http://127.0.0.1:%d/" % NODE_A
 BROWSER_TOP = 61  # the maximised main window's browser area starts here (download line hidden)
@@ -20,11 +20,7 @@ class PageTest(E2ETest):
         return client
 
     def evaluate(self, client, url, expression):
-        page = client.page(lambda p: p["url"] == url, what=url)
-        try:
-            return page.evaluate(expression)
-        finally:
-            page.close()
+        return evaluate(client, url, expression)
 
     def pixels_dark(self, x0, y0, x1, y1):
         """Whether the screen holds dark (text) pixels in the rectangle."""

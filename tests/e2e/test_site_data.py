@@ -6,7 +6,7 @@ import sqlite3
 import time
 import unittest
 
-from harness import CLOSE_BUTTON, E2ETest, NODE_A, wait_for
+from harness import CLOSE_BUTTON, E2ETest, NODE_A, evaluate, wait_for
 
 A = "http://127.0.0.1:%d/" % NODE_A
 
@@ -20,18 +20,11 @@ class SiteDataTest(E2ETest):
         client.wait_page(lambda p: p["url"] == A and p["title"] == "Tolvex Demo Home", what="first page")
         return client
 
-    def evaluate(self, client, url, expression):
-        page = client.page(lambda p: p["url"] == url, what=url)
-        try:
-            return page.evaluate(expression)
-        finally:
-            page.close()
-
     def log_in(self, client, token):
         """The login page: the server sets a cookie, the page a local-storage value."""
         url = A + "pages/login.html?t=" + token
         client.navigate(url, current=A)
-        wait_for(lambda: self.evaluate(client, url, "localStorage.getItem('login')") == token, 10,
+        wait_for(lambda: evaluate(client, url, "localStorage.getItem('login')") == token, 10,
                  what="login stored")
         return url
 
@@ -57,7 +50,7 @@ class SiteDataTest(E2ETest):
         for run, delay in enumerate((1.0, 2.5, 1.5, None)):
             client = self.start()
             if previous:
-                seen = self.evaluate(client, A, "[document.cookie, localStorage.getItem('login')]")
+                seen = evaluate(client, A, "[document.cookie, localStorage.getItem('login')]")
                 self.assertEqual(seen, ["login=" + previous, previous], "run %d" % run)
             if delay is None:
                 self.finish(client)
@@ -81,7 +74,7 @@ class SiteDataTest(E2ETest):
                 token = "%s-%d" % (sig.name, int(time.time()))
                 url = self.log_in(client, token)
                 client.navigate(A + "pages/downloads.html", current=url)
-                self.evaluate(client, A + "pages/downloads.html", "document.getElementById('stream').click()")
+                evaluate(client, A + "pages/downloads.html", "document.getElementById('stream').click()")
                 documents = os.path.join(client.home, "Documents")
                 partial = wait_for(lambda: os.path.isdir(documents) and os.listdir(documents), 20,
                                    what="download under way")
@@ -96,7 +89,7 @@ class SiteDataTest(E2ETest):
                 self.finish(client)
                 # Local storage too: the next start reads the login back.
                 again = self.start()
-                self.assertEqual(self.evaluate(again, A, "localStorage.getItem('login')"), token)
+                self.assertEqual(evaluate(again, A, "localStorage.getItem('login')"), token)
                 self.finish(again)
 
 

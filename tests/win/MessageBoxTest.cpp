@@ -33,6 +33,17 @@ TEST(MessageBox, AutomationLogGetsOneLinePerBoxAndAnswersOk) {
 // until the procedure that opened the box has returned.
 class MessageBoxes : public WinTest {};
 
+// Presses OK on every box on show; true when there was one.
+bool EndShownBoxes() {
+  bool any = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+      any = true;
+      box->done(QMessageBox::Ok);
+    }
+  return any;
+}
+
 TEST_F(MessageBoxes, AWindowDestroyedUnderItsOwnBoxTakesTheBoxDown) {
   unsetenv("WINQT_MESSAGEBOX_LOG");
   for (bool fromChild : {false, true}) {
@@ -56,13 +67,7 @@ TEST_F(MessageBoxes, AWindowDestroyedUnderItsOwnBoxTakesTheBoxDown) {
     bool leftOpen = false;
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-          leftOpen = true;
-          box->done(QMessageBox::Ok);
-        }
-    });
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { leftOpen = EndShownBoxes(); });
     watchdog.start(5000);
     SendMessageW(owner, WM_COMMAND, 1, 0);
     EXPECT_FALSE(leftOpen) << "the box outlived its owner";
@@ -71,6 +76,7 @@ TEST_F(MessageBoxes, AWindowDestroyedUnderItsOwnBoxTakesTheBoxDown) {
     EXPECT_TRUE(widgetKept) << "the window's widget was freed while its procedure ran";
     Flush();
     EXPECT_TRUE(widget.isNull());
+    handler = nullptr;  // it refers to this pass's locals
   }
 }
 
@@ -82,13 +88,7 @@ TEST_F(MessageBoxes, ABoxStaysWhileAnotherWindowIsDestroyed) {
   QTimer::singleShot(0, [&] { DestroyWindow(other); });
   QTimer later;
   later.setSingleShot(true);
-  QObject::connect(&later, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-        stillOpen = true;
-        box->done(QMessageBox::Ok);
-      }
-  });
+  QObject::connect(&later, &QTimer::timeout, [&] { stillOpen = EndShownBoxes(); });
   later.start(300);
   EXPECT_EQ(MessageBoxW(owner, L"text", L"caption", MB_ICONINFORMATION), IDOK);
   EXPECT_TRUE(stillOpen);

@@ -26,18 +26,14 @@ HWND g_mouseWindow = nullptr;
 HWND g_lastFocus = nullptr;
 HCURSOR g_cursor = nullptr;
 
-// Windows whose procedure is running, innermost last, with their widgets; and
+// Widgets of the windows whose procedure is running, innermost last; and
 // widgets of destroyed windows that wait for those procedures to return.
-struct Running {
-  HWND hwnd;
-  QWidget* widget;
-};
-std::vector<Running> g_running;
+std::vector<QWidget*> g_running;
 std::vector<QPointer<HostWidget>> g_unburied;
 
 bool InUse(const QWidget* widget) {
-  for (const Running& r : g_running)
-    if (r.widget && (r.widget == widget || widget->isAncestorOf(r.widget))) return true;
+  for (const QWidget* running : g_running)
+    if (running && (running == widget || widget->isAncestorOf(running))) return true;
   return false;
 }
 
@@ -331,8 +327,7 @@ void BuryWhenFree(HostWidget* widget) {
 }
 
 void WidgetGone(QWidget* widget) {
-  for (Running& r : g_running)
-    if (r.widget == widget) r.widget = nullptr;
+  std::replace(g_running.begin(), g_running.end(), widget, static_cast<QWidget*>(nullptr));
 }
 
 HWND Capture() { return g_capture; }
@@ -526,7 +521,7 @@ LRESULT WINAPI SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   WindowObject* w = Find(hwnd);
   if (!w || !w->proc) return 0;
-  g_running.push_back({hwnd, w->widget});
+  g_running.push_back(w->widget);
   const LRESULT result = w->proc(hwnd, msg, wParam, lParam);
   g_running.pop_back();
   if (!g_unburied.empty()) BuryFreed();
