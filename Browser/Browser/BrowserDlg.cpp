@@ -267,7 +267,13 @@ LRESULT BrowserDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
           std::wstring path = CefString(handler->TakeReportedDownloadPath()).ToWString();
           std::wstring text = L"File \"" + path + L"\" " +
                               (complete ? L"Downloaded successfully." : L"Failed to download.");
+          handler = nullptr;
+          // The box's nested loop may end this window (its page closes it, or every window is
+          // told to close): the box goes with it, this object stays until the box returns, and
+          // nothing of the window is touched afterwards.
+          scoped_refptr<BrowserDlg> keep(this);
           MessageBoxW(GetHWND(), text.c_str(), L"File Download", MB_ICONINFORMATION);
+          if (window_destroyed) return 0;
         }
         break;
       }

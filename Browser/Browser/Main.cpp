@@ -8,6 +8,18 @@
 #include "include/cef_app.h"
 #include "windows.h"
 
+namespace {
+
+// SIGINT, SIGHUP and SIGTERM: every window closes as its close button closes it, and the
+// process ends as it does after its last window.
+BOOL WINAPI CloseOnEndRequest(DWORD) {
+  if (Browser::BrowserManager* manager = Browser::BrowserManager::Get())
+    manager->CloseAllBrowserDlgs(true);
+  return TRUE;
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   if (FAILED(CoInitialize(nullptr))) return 0;
 
@@ -39,6 +51,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   if (!CefInitialize(main_args, settings, app, nullptr)) return 1;
 
   auto* manager = new Browser::BrowserManager(true);
+  SetConsoleCtrlHandler(&CloseOnEndRequest, TRUE);
   auto* message_loop = new Browser::MessageLoop();
   manager->CreateBrowserDlg();
 

@@ -1,6 +1,7 @@
 // The main window on the fake engine with the real kit and skin: tabs, toolbar,
 // download line, close rule, the skin check and moving pages between nodes.
 #include "WindowFixture.h"
+#include "include/base/cef_bind.h"
 
 using namespace windowtest;
 using Browser::BrowserDlg;
@@ -305,6 +306,22 @@ TEST_F(WindowTest, DownloadMessagesShowTheLineAndTheBox) {
   std::vector<std::string> boxes = Boxes();
   EXPECT_EQ(boxes[0], "File Download\tFile \"\" Downloaded successfully.\t0x40") << boxes[0];
   EXPECT_EQ(boxes[1], "File Download\tFile \"\" Failed to download.\t0x40") << boxes[1];
+}
+
+void ClosePage(int id) { cef_testing::FakeWindowClose(id); }
+
+TEST_F(WindowTest, WindowThatEndsUnderItsOwnDownloadBoxTakesTheBoxDown) {
+  unsetenv("WINQT_MESSAGEBOX_LOG");  // the real modal box
+  OpenMain();
+  HWND hwnd = dlg->GetHWND();
+  const int id = TabIds()[0];
+  dlg = nullptr;
+  PostMessageW(hwnd, WM_COMMAND, 32001, 0);
+  // Runs inside the box's nested loop: the page closes its window.
+  Browser::MessageLoop::Get()->PostClosureTask(base::Bind(&ClosePage, id));
+  ASSERT_TRUE(coretest::RunLoopUntil([&] { return manager->WindowCountForTesting() == 0; }));
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(manager->destroyed, 1);
 }
 
 TEST_F(WindowTest, SkinWithoutARequiredControlShowsLoadResourceFailed) {

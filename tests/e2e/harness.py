@@ -296,9 +296,9 @@ class Client:
         found = self.wait_page(predicate, timeout, what)[0]
         return DevToolsPage(found["webSocketDebuggerUrl"])
 
-    def evaluate(self, url, expression):
+    def evaluate(self, url, expression, timeout=30):
         """The value of expression in the first page at url."""
-        page = self.page(lambda p: p["url"] == url, what=url)
+        page = self.page(lambda p: p["url"] == url, timeout, what=url)
         try:
             return page.evaluate(expression)
         finally:
@@ -468,3 +468,26 @@ class E2ETest(unittest.TestCase):
         env = dict(os.environ)
         env["DISPLAY"] = self.display.name
         subprocess.run(["import", "-window", "root", path], check=True, env=env)
+
+
+# The real modal message boxes (most tests route them to the layer's log instead).
+REAL_BOXES = {"WINQT_MESSAGEBOX_LOG": ""}
+
+
+def find_box(client, caption, timeout=30):
+    """The shown message box of the client with that caption: (id, caption, x, y, w, h)."""
+    return wait_for(lambda: ([w for w in client.windows() if w[1] == caption] or [None])[0], timeout,
+                    what="message box %r" % caption)
+
+
+def box_gone(client, box):
+    return box[0] not in [w[0] for w in client.windows()]
+
+
+def press_box(client, box):
+    """Presses the box's (default) button from the keyboard."""
+    client.xdotool("windowfocus", "--sync", box[0])
+    client.xdotool("key", "Return")
+
+
+

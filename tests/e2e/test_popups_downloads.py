@@ -5,7 +5,8 @@ import subprocess
 import time
 import unittest
 
-from harness import E2ETest, NODE_A, SCREEN_H, SCREEN_W, wait_for
+from harness import (E2ETest, NODE_A, REAL_BOXES, SCREEN_H, SCREEN_W, box_gone, find_box,
+                     press_box, wait_for)
 
 A = "http://127.0.0.1:%d/" % NODE_A
 BROWSER_TOP = 61  # the maximised main window's browser area starts here (download line hidden)
@@ -161,17 +162,24 @@ class DownloadTest(PageTest):
         self.evaluate(client, A + "pages/downloads.html", "document.getElementById(%r).click()" % link)
 
     def test_download_with_a_size_shows_progress_then_the_box(self):
-        client = self.start(env={"TOLVEX_SAVE_DIALOG": "accept"})
+        client = self.start(env=dict(REAL_BOXES, TOLVEX_SAVE_DIALOG="accept"))
         self.download(client, "known")
         wait_for(lambda: self.pixels_dark(4, BROWSER_TOP + 2, 300, BROWSER_TOP + 22), 20,
                  what="download line with its text")
-        boxes = wait_for(client.message_boxes, 30, what="message box")
+        box = find_box(client, "File Download")
+        # The box stands over the middle of its window.
+        self.assertLess(abs(box[2] + box[4] // 2 - SCREEN_W // 2), 100)
+        self.assertLess(abs(box[3] + box[5] // 2 - SCREEN_H // 2), 100)
         path = os.path.join(client.home, "Documents", "demo-known.bin")
-        self.assertEqual(boxes[0], ["File Download", 'File "%s" Downloaded successfully.' % path, "0x40"])
         self.assertEqual(os.path.getsize(path), 120 * 65536)
         # The line is gone again (at the window's next paint).
         wait_for(lambda: not self.pixels_dark(4, BROWSER_TOP + 2, 300, BROWSER_TOP + 22), 10,
                  what="download line hidden")
+        # Its button closes the box, and the window goes on.
+        press_box(client, box)
+        wait_for(lambda: box_gone(client, box), 10, what="box closed")
+        client.navigate(A + "pages/about.html", current=A + "pages/downloads.html")
+        wait_for(lambda: client.title() == "About the demo", what="window goes on")
 
     def test_download_without_a_size_shows_only_the_box(self):
         client = self.start(env={"TOLVEX_SAVE_DIALOG": "accept"})

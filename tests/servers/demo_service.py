@@ -14,6 +14,7 @@ Every request is also appended to --log (JSON lines: port, method, path, headers
 """
 
 import argparse
+import html
 import json
 import os
 import socketserver
@@ -60,11 +61,18 @@ def site_pages(node_port):
             "'left=100,top=50');return false\">x and y</a>"
             "<a id='open-plain' href='#' onclick=\"window.open('/pages/about.html');return false\">"
             "no features</a>"
-            "<a id='plain-link' href='/pages/about.html'>plain link</a>")),
+            "<a id='plain-link' href='/pages/about.html'>plain link</a>"
+            "<a id='open-download-close' href='#' onclick=\"window.open('/pages/download-close.html',"
+            "'p4','left=100,top=50,width=400,height=300');return false\">downloads, then closes</a>")),
         "/pages/popup-child.html": ("Pop-up child", (
             "<h1>Child</h1><p id='opener'></p><script>document.getElementById('opener')"
             ".textContent = window.opener ? 'has opener' : 'no opener';</script>"
             "<a id='child-download' href='/download/known.bin'>download here</a>")),
+        "/pages/download-close.html": ("Download and close", (
+            "<h1>Download and close</h1><a id='dl' href='/download/known.bin'>download</a>"
+            "<script>var after = Number(new URLSearchParams(location.search).get('close') || 5000);"
+            "document.getElementById('dl').click();"
+            "setTimeout(function(){window.close();}, after);</script>")),
         "/pages/blank.html": ("Blank target", (
             "<a id='blank-link' target='_blank' href='/pages/about.html'>new tab</a>")),
         "/pages/unload.html": ("Unload guard", (
@@ -176,11 +184,21 @@ class Handler(BaseHTTPRequestHandler):
             return self.download(known_size=True)
         if path == "/download/drop.bin":
             return self.download(known_size=True, drop_after=OPTIONS.download_chunks * 3 // 8)
+        if path == "/pages/login.html":
+            return self.login()
         pages = site_pages(port)
         if path in pages:
             title, body = pages[path]
             return self.send(200, page(title, body))
         return self.send(404, page("Not found", "<h1>Not found</h1>"))
+
+    def login(self):
+        # What a site's login keeps: a cookie from the server and a value in local storage.
+        from urllib.parse import parse_qs, urlsplit
+        token = parse_qs(urlsplit(self.path).query).get("t", ["none"])[0]
+        body = page("Logged in", "<h1>Logged in</h1><p id='token'>%s</p><script>"
+                    "localStorage.setItem('login', %s);</script>" % (html.escape(token), json.dumps(token)))
+        self.send(200, body, extra={"Set-Cookie": "login=%s; Max-Age=86400; Path=/" % token})
 
     def download(self, known_size, drop_after=None):
         chunk = b"T" * 65536

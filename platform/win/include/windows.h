@@ -815,6 +815,14 @@ typedef CRITICAL_SECTION* PCRITICAL_SECTION;
 #define STILL_ACTIVE 259
 #define CREATE_SUSPENDED 0x00000004
 
+// Console control events (SetConsoleCtrlHandler)
+#define CTRL_C_EVENT 0
+#define CTRL_BREAK_EVENT 1
+#define CTRL_CLOSE_EVENT 2
+#define CTRL_LOGOFF_EVENT 5
+#define CTRL_SHUTDOWN_EVENT 6
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD ctrlType);
+
 // ---------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------
@@ -828,6 +836,10 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 LPWSTR WINAPI GetCommandLineW();
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE prevInstance, LPWSTR cmdLine, int showCmd);
+// The process's end requests: SIGINT (CTRL_C_EVENT), SIGHUP (CTRL_CLOSE_EVENT) and
+// SIGTERM (CTRL_SHUTDOWN_EVENT). Handlers run on the main thread, as a task of its
+// queue, the last added first; when none returns TRUE the process ends at once.
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
 
 // COM
 HRESULT WINAPI CoInitialize(LPVOID reserved);

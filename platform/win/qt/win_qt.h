@@ -25,6 +25,9 @@ void SetArguments(int argc, char** argv);
 // application attributes) is done by the caller before the first call.
 QApplication* EnsureApplication();
 bool HasApplication();
+// Deletes the application that EnsureApplication made, at the process's end:
+// Qt's and the engine's own shutdown run then.
+void EndApplication();
 
 // Windows of the layer and their widgets. Unknown handles give null.
 QWidget* WidgetFromHwnd(HWND hwnd);

@@ -24,6 +24,9 @@ const std::thread::id g_mainThread = std::this_thread::get_id();
 
 thread_local DWORD t_lastError = 0;
 
+// The application that EnsureApplication made (not one that a caller made).
+QApplication* g_app = nullptr;
+
 struct Arguments {
   int argc = 0;
   char** argv = nullptr;
@@ -148,15 +151,19 @@ QApplication* EnsureApplication() {
     MainThreadQueue::Get().Attach();
     return existing;
   }
-  static QApplication* app = nullptr;
-  if (!app) {
+  if (!g_app) {
     RequireDisplay();
-    app = new QApplication(Argc(), Argv());
+    g_app = new QApplication(Argc(), Argv());
     // Windows programs end their loop themselves, not when a window closes.
-    app->setQuitOnLastWindowClosed(false);
+    g_app->setQuitOnLastWindowClosed(false);
     MainThreadQueue::Get().Attach();
   }
-  return app;
+  return g_app;
+}
+
+void EndApplication() {
+  delete g_app;
+  g_app = nullptr;
 }
 
 bool HasApplication() {

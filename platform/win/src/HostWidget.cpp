@@ -79,6 +79,7 @@ HostWidget::HostWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
 
 HostWidget::~HostWidget() {
   if (hwnd_) winwin::DestroyFromWidget(hwnd_);
+  winwin::WidgetGone(this);
 }
 
 void HostWidget::Bury(QWidget* widget) {

@@ -3,16 +3,27 @@
 // "caption<TAB>text<TAB>style" is appended there and IDOK comes back at once.
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
 #include <mutex>
 #include <string>
 
 #include "Application.h"
+#include "WindowOps.h"
 #include "win_qt.h"
 #include "windows.h"
 
 namespace {
+
+// Boxes on show (main thread), with the top-level window that owns each.
+struct OpenBox {
+  HWND owner;
+  QPointer<QMessageBox> box;
+  bool ownerGone = false;
+};
+std::list<OpenBox> g_open;
 
 std::string Escaped(const std::wstring& text) {
   std::string out;
@@ -27,6 +38,18 @@ std::string Escaped(const std::wstring& text) {
 }
 
 }  // namespace
+
+namespace winwin {
+
+void EndBoxesOf(HWND owner) {
+  for (OpenBox& open : g_open)
+    if (open.owner == owner && !open.ownerGone) {
+      open.ownerGone = true;
+      if (open.box) open.box->done(0);
+    }
+}
+
+}  // namespace winwin
 
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   const std::wstring body = text ? text : L"";
@@ -54,11 +77,19 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
     default: break;
   }
-  QWidget* parent = winqt::WidgetFromHwnd(owner);
-  QMessageBox box(icon, QString::fromStdWString(title), QString::fromStdWString(body), QMessageBox::Ok,
-                  parent ? parent->window() : nullptr);
-  box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-  if (type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.exec();
-  return IDOK;
+  // The box belongs to the owner's top-level window and ends when that window is
+  // destroyed, as owned windows do; the nested loop may delete anything, the box
+  // included, so it lives on the heap and is only reached through a guard.
+  const HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
+  QWidget* parent = winqt::WidgetFromHwnd(root);
+  QPointer<QMessageBox> box = new QMessageBox(icon, QString::fromStdWString(title), QString::fromStdWString(body),
+                                              QMessageBox::Ok, parent);
+  box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  if (type & MB_TOPMOST) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+  const auto open = g_open.insert(g_open.end(), OpenBox{root, box});
+  box->exec();
+  const bool ownerGone = open->ownerGone;
+  g_open.erase(open);
+  delete box.data();
+  return ownerGone ? 0 : IDOK;
 }

@@ -8,5 +8,7 @@
 int main(int argc, char** argv) {
   winqt::SetArguments(argc, argv);
   std::wstring rest = winapp::JoinCommandLine(argc, argv, 1);
-  return wWinMain(GetModuleHandleW(nullptr), nullptr, rest.data(), SW_SHOWDEFAULT);
+  const int code = wWinMain(GetModuleHandleW(nullptr), nullptr, rest.data(), SW_SHOWDEFAULT);
+  winqt::EndApplication();
+  return code;
 }

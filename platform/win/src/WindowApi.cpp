@@ -26,6 +26,28 @@ HWND g_mouseWindow = nullptr;
 HWND g_lastFocus = nullptr;
 HCURSOR g_cursor = nullptr;
 
+// Widgets of the windows whose procedure is running, innermost last; and
+// widgets of destroyed windows that wait for those procedures to return.
+std::vector<QWidget*> g_running;
+std::vector<QPointer<HostWidget>> g_unburied;
+
+bool InUse(const QWidget* widget) {
+  for (const QWidget* running : g_running)
+    if (running && (running == widget || widget->isAncestorOf(running))) return true;
+  return false;
+}
+
+void BuryFreed() {
+  std::vector<QPointer<HostWidget>> ready;
+  std::erase_if(g_unburied, [&](const QPointer<HostWidget>& w) {
+    if (w && InUse(w)) return false;
+    if (w) ready.push_back(w);
+    return true;
+  });
+  for (auto& w : ready)
+    if (w) HostWidget::Bury(w);
+}
+
 WindowObject* Find(HWND hwnd) {
   WindowObject* w = WindowTable::Get().Find(hwnd);
   if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -139,6 +161,7 @@ void FinishDestroy(WindowObject* w, bool bury, bool touchWidget);
 void DestroyTree(WindowObject* w, bool bury, bool touchWidget) {
   const HWND hwnd = w->hwnd;
   w->destroying = true;
+  winwin::EndBoxesOf(hwnd);
   for (HWND other : WindowTable::Get().All()) {
     WindowObject* o = WindowTable::Get().Find(other);
     if (o && o->owner == hwnd && !o->destroying) DestroyTree(o, true, true);
@@ -173,7 +196,7 @@ void FinishDestroy(WindowObject* w, bool bury, bool touchWidget) {
     list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
   }
   WindowTable::Get().Remove(hwnd);
-  if (bury && touchWidget) HostWidget::Bury(widget);
+  if (bury && touchWidget) winwin::BuryWhenFree(widget);
 }
 
 // Timers of no window.
@@ -305,6 +328,19 @@ bool IsOwnStateEcho(WindowObject* w, bool minimized) {
 
 void DestroyFromWidget(HWND hwnd) {
   if (WindowObject* w = WindowTable::Get().Find(hwnd); w && !w->destroying) DestroyTree(w, false, false);
+}
+
+void BuryWhenFree(HostWidget* widget) {
+  if (!InUse(widget)) {
+    HostWidget::Bury(widget);
+    return;
+  }
+  widget->hide();
+  g_unburied.emplace_back(widget);
+}
+
+void WidgetGone(QWidget* widget) {
+  std::replace(g_running.begin(), g_running.end(), widget, static_cast<QWidget*>(nullptr));
 }
 
 HWND Capture() { return g_capture; }
@@ -499,7 +535,11 @@ LRESULT WINAPI SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   WindowObject* w = Find(hwnd);
   if (!w || !w->proc) return 0;
-  return w->proc(hwnd, msg, wParam, lParam);
+  g_running.push_back(w->widget);
+  const LRESULT result = w->proc(hwnd, msg, wParam, lParam);
+  g_running.pop_back();
+  if (!g_unburied.empty()) BuryFreed();
+  return result;
 }
 
 BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -8,6 +8,9 @@
 #include "WindowTable.h"
 #include "windows.h"
 
+class HostWidget;
+class QWidget;
+
 namespace winwin {
 
 // Client origin in screen coordinates.
@@ -31,6 +34,15 @@ bool IsOwnStateEcho(WindowObject* w, bool minimized);
 // Runs DestroyWindow's message sequence for a window whose widget is being
 // deleted by Qt (the widget is not touched).
 void DestroyFromWidget(HWND hwnd);
+
+// Ends the message boxes that the window owns (its MessageBoxW calls return 0).
+void EndBoxesOf(HWND owner);
+// Deletes a destroyed window's widget once no window procedure of it or of a
+// window inside it is running any more, as Windows keeps a window's memory
+// until the messages it is handling return.
+void BuryWhenFree(HostWidget* widget);
+// A widget that Qt deleted: it is no longer running anything.
+void WidgetGone(QWidget* widget);
 
 // Mouse capture and the window that last got a mouse message.
 HWND Capture();

@@ -114,7 +114,13 @@ class QtEngine : public Engine {
     return MakeQtPage(static_cast<QWebEngineProfile*>(profile->NativeProfile()), events);
   }
 
-  void Shutdown() override { FlushDeletions(); }
+  void Shutdown() override {
+    FlushDeletions();
+    // The engine ends a profile's storage through tasks of its own (the cookie store's last
+    // commit among them): let them run while the engine still runs its threads.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 200);
+  }
 
   void FlushDeletions() override {
     // Pages were queued before their profiles, so they go first.
