@@ -46,7 +46,11 @@ class PopupTest(PageTest):
             with self.subTest(link=link):
                 client = self.start()
                 popup = self.open_popup(client, link)
-                self.assertEqual(popup[2:], geometry)
+                # The window may be seen once at its skin's size, before it is placed.
+                placed = wait_for(lambda: [w for w in client.windows() if w[0] == popup[0] and
+                                           tuple(w[2:]) == geometry] or None, 10,
+                                  what="pop-up at %r" % (geometry,))
+                self.assertEqual(tuple(placed[0][2:]), geometry)
                 wait_for(lambda: [w for w in client.windows() if w[0] == popup[0] and w[1] == "Pop-up child"],
                          20, what="pop-up title")
                 opener = self.evaluate(client, A + "pages/popup-child.html",
@@ -116,11 +120,13 @@ class PageRulesTest(PageTest):
         client.click((800, 700))
         client.xdotool("key", "space")
         client.xdotool("key", "a")
-        time.sleep(0.5)
-        self.assertEqual(self.evaluate(client, A, "window.keys"), ["a"])
+        # The space, sent first, never arrives; the "a" after it does.
+        wait_for(lambda: self.evaluate(client, A, "window.keys") == ["a"], 10, what="the key a alone")
         rect = self.evaluate(client, A, "(r => [r.x + 5, r.y + 5])"
                              "(document.getElementById('field').getBoundingClientRect())")
         client.click((2 + int(rect[0]), BROWSER_TOP + int(rect[1])))
+        wait_for(lambda: self.evaluate(client, A, "document.activeElement.id") == "field", 10,
+                 what="the field focused")
         client.xdotool("type", "a b")
         wait_for(lambda: self.evaluate(client, A, "document.getElementById('field').value") == "a b",
                  10, what="typed text")
