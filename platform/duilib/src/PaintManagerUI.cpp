@@ -47,6 +47,22 @@ WORD KeyState() {
   return state;
 }
 
+// The notifier and filter lists: each entry at most once, in the order added.
+template <typename T>
+bool AddOnce(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) != list.end()) return false;
+  list.push_back(item);
+  return true;
+}
+
+template <typename T>
+bool RemoveOnce(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
 TEventUI MouseEvent(int type, CControlUI* sender, POINT pt, WPARAM wParam, LPARAM lParam, WORD keyState) {
   TEventUI event;
   event.Type = type;
@@ -293,18 +309,9 @@ void CPaintManagerUI::ReleaseCapture() {
   m_bMouseCapture = false;
 }
 
-bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier) {
-  if (!pNotifier || std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier) != m_notifiers.end()) return false;
-  m_notifiers.push_back(pNotifier);
-  return true;
-}
+bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier) { return pNotifier && AddOnce(m_notifiers, pNotifier); }
 
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier) {
-  auto it = std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier);
-  if (it == m_notifiers.end()) return false;
-  m_notifiers.erase(it);
-  return true;
-}
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier) { return RemoveOnce(m_notifiers, pNotifier); }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync) {
   Msg.ptMouse = m_ptLastMousePos;
@@ -339,31 +346,13 @@ void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPAR
   SendNotify(msg, bAsync);
 }
 
-bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter) {
-  if (std::find(m_preFilters.begin(), m_preFilters.end(), pFilter) != m_preFilters.end()) return false;
-  m_preFilters.push_back(pFilter);
-  return true;
-}
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter) { return AddOnce(m_preFilters, pFilter); }
 
-bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter) {
-  auto it = std::find(m_preFilters.begin(), m_preFilters.end(), pFilter);
-  if (it == m_preFilters.end()) return false;
-  m_preFilters.erase(it);
-  return true;
-}
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter) { return RemoveOnce(m_preFilters, pFilter); }
 
-bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter) {
-  if (std::find(m_filters.begin(), m_filters.end(), pFilter) != m_filters.end()) return false;
-  m_filters.push_back(pFilter);
-  return true;
-}
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter) { return AddOnce(m_filters, pFilter); }
 
-bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter) {
-  auto it = std::find(m_filters.begin(), m_filters.end(), pFilter);
-  if (it == m_filters.end()) return false;
-  m_filters.erase(it);
-  return true;
-}
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter) { return RemoveOnce(m_filters, pFilter); }
 
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl) {
   if (!pControl) return;
