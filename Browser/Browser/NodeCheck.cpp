@@ -1,5 +1,7 @@
 #include "Browser/NodeCheck.h"
 
+#include "Browser/Conversions.h"
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -16,17 +18,6 @@ namespace {
 constexpr char kCheckPage[] = "checkenv.php";
 constexpr char kCheckHeader[] =
     "Content-Type:application/x-www-form-urlencoded;charset=GBK;Accept:application/json";
-
-std::string ToOem(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int size = WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
 
 // libcurl, opened when the first check runs rather than at start-up: its
 // twenty-odd libraries, loaded before the engine, slowed every symbol lookup
@@ -146,7 +137,7 @@ std::string CheckNode(const std::wstring& url, HANDLE stop_event) {
   const Curl* lib = OpenCurl();
   if (!lib) return std::string();
 
-  const std::string check_url = ToOem(url) + kCheckPage;
+  const std::string check_url = ToCodePage(CP_OEMCP, url) + kCheckPage;
   CURL* curl = lib->easy_init();
   if (!curl) return std::string();
 
