@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -39,14 +40,21 @@ struct Curl {
   decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
 };
 
-// The library's functions, or null when it cannot be opened.
+constexpr char kCurlLibrary[] = "libcurl.so.4";
+const char* g_curl_library = kCurlLibrary;
+
+// The library's functions, or null when it cannot be opened (said once on standard error).
 const Curl* OpenCurl() {
   static Curl curl;
   static bool ready = false;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return;
+    void* lib = dlopen(g_curl_library, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* error = dlerror();
+      std::fprintf(stderr, "tolvex: cannot load libcurl: %s\n", error ? error : g_curl_library);
+      return;
+    }
     auto find = [lib](auto& fn, const char* name) {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
       return fn != nullptr;
@@ -123,6 +131,8 @@ CURLcode Perform(const Curl* lib, CURL* curl, HANDLE stop_event) {
 }
 
 }  // namespace
+
+void SetCurlLibraryForTesting(const char* name) { g_curl_library = name ? name : kCurlLibrary; }
 
 size_t CheckNodeWriteCallback(char* bytes, size_t size, size_t count, void* body) {
   auto* buffer = static_cast<NodeCheckBody*>(body);
