@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "Browser/BuildConfig.h"
+#include "Browser/Conversions.h"
 #include "Browser/MessageLoop.h"
 #include "Browser/StartUrlFile.h"
 #include "include/base/cef_bind.h"
@@ -47,17 +48,6 @@ std::string SafeFileName(const std::string& name) {
   std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
   if (last == "." || last == "..") return std::string();
   return last;
-}
-
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-  return out;
 }
 
 }  // namespace
@@ -177,7 +167,7 @@ std::string BrowserManager::MakeDownloadPath(const std::string& name) {
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr,
                               SHGFP_TYPE_CURRENT, folder)))
     return std::string();
-  return ToUtf8(folder) + "/" + SafeFileName(name);
+  return ToCodePage(CP_UTF8, folder) + "/" + SafeFileName(name);
 }
 
 }  // namespace Browser

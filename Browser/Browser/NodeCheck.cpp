@@ -1,7 +1,10 @@
 #include "Browser/NodeCheck.h"
 
+#include "Browser/Conversions.h"
+
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,17 +19,6 @@ namespace {
 constexpr char kCheckPage[] = "checkenv.php";
 constexpr char kCheckHeader[] =
     "Content-Type:application/x-www-form-urlencoded;charset=GBK;Accept:application/json";
-
-std::string ToOem(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int size = WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
 
 // libcurl, opened when the first check runs rather than at start-up: its
 // twenty-odd libraries, loaded before the engine, slowed every symbol lookup
@@ -48,14 +40,21 @@ struct Curl {
   decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
 };
 
-// The library's functions, or null when it cannot be opened.
+constexpr char kCurlLibrary[] = "libcurl.so.4";
+const char* g_curl_library = kCurlLibrary;
+
+// The library's functions, or null when it cannot be opened (said once on standard error).
 const Curl* OpenCurl() {
   static Curl curl;
   static bool ready = false;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return;
+    void* lib = dlopen(g_curl_library, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* error = dlerror();
+      std::fprintf(stderr, "tolvex: cannot load libcurl: %s\n", error ? error : g_curl_library);
+      return;
+    }
     auto find = [lib](auto& fn, const char* name) {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
       return fn != nullptr;
@@ -133,6 +132,8 @@ CURLcode Perform(const Curl* lib, CURL* curl, HANDLE stop_event) {
 
 }  // namespace
 
+void SetCurlLibraryForTesting(const char* name) { g_curl_library = name ? name : kCurlLibrary; }
+
 size_t CheckNodeWriteCallback(char* bytes, size_t size, size_t count, void* body) {
   auto* buffer = static_cast<NodeCheckBody*>(body);
   size_t n = size * count;
@@ -146,7 +147,7 @@ std::string CheckNode(const std::wstring& url, HANDLE stop_event) {
   const Curl* lib = OpenCurl();
   if (!lib) return std::string();
 
-  const std::string check_url = ToOem(url) + kCheckPage;
+  const std::string check_url = ToCodePage(CP_OEMCP, url) + kCheckPage;
   CURL* curl = lib->easy_init();
   if (!curl) return std::string();
 

@@ -25,4 +25,8 @@ size_t CheckNodeWriteCallback(char* bytes, size_t size, size_t count, void* body
 // When stop_event is given, a check in progress ends (empty) once it is signalled.
 std::string CheckNode(const std::wstring& url, HANDLE stop_event = nullptr);
 
+// The libcurl the first check opens, for tests only: another name (null: the usual one).
+// Has effect only before the first check of the process.
+void SetCurlLibraryForTesting(const char* name);
+
 }  // namespace Browser

@@ -1,5 +1,7 @@
 #include "Browser/StartUrlFile.h"
 
+#include "Browser/Conversions.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,27 +27,8 @@ constexpr char kTempPattern[] = ".XXXXXX";
 constexpr size_t kTempSuffixLength = sizeof(kTempPattern) - 1;
 constexpr int kMaxLinks = 40;
 
-std::string ToAnsi(const std::wstring& text) {
-  // Up to the first zero character, as a C string would be.
-  std::wstring cut(text.c_str());
-  if (cut.empty()) return std::string();
-  int size = WideCharToMultiByte(CP_ACP, 0, cut.c_str(), static_cast<int>(cut.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, cut.c_str(), static_cast<int>(cut.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring FromAnsi(const std::string& bytes) {
-  if (bytes.empty()) return std::wstring();
-  int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  if (size <= 0) return std::wstring();
-  std::wstring out(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), size);
-  return out;
-}
+// Up to the first zero character, as a C string would be.
+std::string ToAnsi(const std::wstring& text) { return ToCodePage(CP_ACP, std::wstring(text.c_str())); }
 
 // The executable's full path, however long.
 std::wstring ModuleFileName() {
@@ -178,7 +161,7 @@ std::wstring ReadStartUrlFile() {
   size_t length = std::strlen(line);
   if (length > 0 && line[length - 1] == '\n') --length;
   if (length > 0 && line[length - 1] == '\r') --length;
-  return FromAnsi(std::string(line, length));
+  return FromCodePage(CP_ACP, std::string(line, length));
 }
 
 void WriteStartUrlFile(const std::wstring& url) {

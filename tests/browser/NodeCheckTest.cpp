@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -154,6 +155,21 @@ TEST(NodeCheck, CertificateThatDoesNotVerifyFails) {
   pclose(server);
   std::remove(port_file.c_str());
   rmdir(folder);
+}
+
+// A libcurl that cannot be loaded is said once, in one line; each check then fails.
+TEST(NodeCheckDeathTest, MissingLibcurlIsSaidOnceAndChecksFail) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Browser::SetCurlLibraryForTesting("libtolvex-missing-curl.so");
+        LoopbackHttpServer server([](const Request&) { return LoopbackHttpServer::Ok("REQUEST_TIME=1"); });
+        const std::wstring url = Wide(server.url("/"));
+        const bool failed = Browser::CheckNode(url).empty() && Browser::CheckNode(url).empty();
+        std::fflush(stderr);
+        std::_Exit(failed ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "^tolvex: cannot load libcurl: [^\n]*libtolvex-missing-curl\\.so[^\n]*\n$");
 }
 
 }  // namespace

@@ -146,6 +146,12 @@ TEST_F(StartUrlFileTest, WriteReplacesTheContentWithoutALineEnd) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+TEST_F(StartUrlFileTest, WriteStopsAtTheFirstZeroCharacter) {
+  Store("http://a.example/\n");
+  Browser::WriteStartUrlFile(std::wstring(L"http://\u8def.example/\0tail", 22));
+  EXPECT_EQ(Stored(), "http://\xe8\xb7\xaf.example/");
+}
+
 TEST_F(StartUrlFileTest, WriteWithoutTheFolderChangesNothing) {
   Browser::WriteStartUrlFile(L"http://b.example/");
   EXPECT_FALSE(fs::exists(folder));

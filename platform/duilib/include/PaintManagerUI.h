@@ -142,6 +142,20 @@ class CPaintManagerUI {
   void SetHot(CControlUI* pControl, POINT pt, WPARAM wParam);
   void UpdateShadow();
 
+  // MessageHandler's message families; each returns true when it handled the message.
+  static bool RunFilters(const std::vector<IMessageFilterUI*>& filters, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                         LRESULT& lRes);
+  void OnCloseOrDestroy(UINT uMsg);
+  bool OnPaint(UINT uMsg, LRESULT& lRes);
+  void OnGeometry(UINT uMsg);
+  bool OnTimer(WPARAM wParam, LRESULT& lRes);
+  void OnLeaveOrCaptureChanged(UINT uMsg);
+  bool OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool OnLeftButton(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool OnRightButton(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  bool OnKey(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+
   HWND m_hWndPaint = nullptr;
   CDuiString m_sName;
   CControlUI* m_pRoot = nullptr;

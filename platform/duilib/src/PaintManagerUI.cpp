@@ -47,6 +47,34 @@ WORD KeyState() {
   return state;
 }
 
+// The notifier and filter lists: each entry at most once, in the order added.
+template <typename T>
+bool AddOnce(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) != list.end()) return false;
+  list.push_back(item);
+  return true;
+}
+
+template <typename T>
+bool RemoveOnce(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
+TEventUI MouseEvent(int type, CControlUI* sender, POINT pt, WPARAM wParam, LPARAM lParam, WORD keyState) {
+  TEventUI event;
+  event.Type = type;
+  event.pSender = sender;
+  event.ptMouse = pt;
+  event.wParam = wParam;
+  event.lParam = lParam;
+  event.wKeyState = keyState;
+  event.dwTimestamp = ::GetTickCount();
+  return event;
+}
+
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI() : m_alive(std::make_shared<int>(0)) { m_shadow = std::make_unique<CShadowUI>(); }
@@ -281,18 +309,9 @@ void CPaintManagerUI::ReleaseCapture() {
   m_bMouseCapture = false;
 }
 
-bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier) {
-  if (!pNotifier || std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier) != m_notifiers.end()) return false;
-  m_notifiers.push_back(pNotifier);
-  return true;
-}
+bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier) { return pNotifier && AddOnce(m_notifiers, pNotifier); }
 
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier) {
-  auto it = std::find(m_notifiers.begin(), m_notifiers.end(), pNotifier);
-  if (it == m_notifiers.end()) return false;
-  m_notifiers.erase(it);
-  return true;
-}
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier) { return RemoveOnce(m_notifiers, pNotifier); }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync) {
   Msg.ptMouse = m_ptLastMousePos;
@@ -327,31 +346,13 @@ void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPAR
   SendNotify(msg, bAsync);
 }
 
-bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter) {
-  if (std::find(m_preFilters.begin(), m_preFilters.end(), pFilter) != m_preFilters.end()) return false;
-  m_preFilters.push_back(pFilter);
-  return true;
-}
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter) { return AddOnce(m_preFilters, pFilter); }
 
-bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter) {
-  auto it = std::find(m_preFilters.begin(), m_preFilters.end(), pFilter);
-  if (it == m_preFilters.end()) return false;
-  m_preFilters.erase(it);
-  return true;
-}
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter) { return RemoveOnce(m_preFilters, pFilter); }
 
-bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter) {
-  if (std::find(m_filters.begin(), m_filters.end(), pFilter) != m_filters.end()) return false;
-  m_filters.push_back(pFilter);
-  return true;
-}
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter) { return AddOnce(m_filters, pFilter); }
 
-bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter) {
-  auto it = std::find(m_filters.begin(), m_filters.end(), pFilter);
-  if (it == m_filters.end()) return false;
-  m_filters.erase(it);
-  return true;
-}
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter) { return RemoveOnce(m_filters, pFilter); }
 
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl) {
   if (!pControl) return;
@@ -389,7 +390,13 @@ void CPaintManagerUI::UpdateShadow() {
 }
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  for (IMessageFilterUI* f : std::vector<IMessageFilterUI*>(m_preFilters)) {
+  return RunFilters(m_preFilters, uMsg, wParam, lParam, lRes);
+}
+
+bool CPaintManagerUI::RunFilters(const std::vector<IMessageFilterUI*>& filters, UINT uMsg, WPARAM wParam,
+                                 LPARAM lParam, LRESULT& lRes) {
+  // A copy: a filter may add or remove filters while it runs.
+  for (IMessageFilterUI* f : std::vector<IMessageFilterUI*>(filters)) {
     bool handled = false;
     LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
     if (handled) {
@@ -423,241 +430,227 @@ void CPaintManagerUI::SetHot(CControlUI* pNewHover, POINT pt, WPARAM wParam) {
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   if (!m_hWndPaint) return false;
-  for (IMessageFilterUI* f : std::vector<IMessageFilterUI*>(m_filters)) {
-    bool handled = false;
-    LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
-    if (handled) {
-      lRes = r;
-      return true;
-    }
-  }
+  if (RunFilters(m_filters, uMsg, wParam, lParam, lRes)) return true;
   switch (uMsg) {
     case WM_CLOSE:
-      SetFocus(nullptr);
-      m_pEventHover = m_pEventClick = m_pEventRClick = nullptr;
-      if (m_bMouseCapture) ReleaseCapture();
-      break;
     case WM_DESTROY:
-      if (m_shadow) m_shadow->Destroy();
-      for (auto& t : m_timers) ::KillTimer(m_hWndPaint, t.winId);
-      m_timers.clear();
-      break;
+      OnCloseOrDestroy(uMsg);
+      return false;
     case WM_ERASEBKGND:
-      lRes = 1;
-      return true;
-    case WM_PAINT: {
-      UpdateLayout();
-      PAINTSTRUCT ps{};
-      HDC hdc = ::BeginPaint(m_hWndPaint, &ps);
-      if (hdc && m_pRoot) {
-        RECT rcPaint = ps.rcPaint;
-        if (rcPaint.right <= rcPaint.left || rcPaint.bottom <= rcPaint.top) ::GetClientRect(m_hWndPaint, &rcPaint);
-        m_pRoot->Paint(hdc, rcPaint, nullptr);
-      }
-      ::EndPaint(m_hWndPaint, &ps);
-      lRes = 0;
-      return true;
-    }
+    case WM_PAINT:
+      return OnPaint(uMsg, lRes);
     case WM_SIZE:
-      if (m_pFocus) {
-        TEventUI event;
-        event.Type = UIEVENT_WINDOWSIZE;
-        event.pSender = m_pFocus;
-        event.dwTimestamp = ::GetTickCount();
-        m_pFocus->Event(event);
-      }
-      if (m_pRoot) m_pRoot->NeedUpdate();
-      m_bUpdateNeeded = true;
-      ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
-      UpdateShadow();
-      break;
     case WM_MOVE:
     case WM_SHOWWINDOW:
     case WM_ACTIVATE:
-      UpdateShadow();
-      break;
+      OnGeometry(uMsg);
+      return false;
     case WM_TIMER:
-      for (const auto& t : std::vector<TimerInfo>(m_timers)) {
-        if (t.winId != static_cast<UINT>(wParam)) continue;
-        TEventUI event;
-        event.Type = UIEVENT_TIMER;
-        event.pSender = t.sender;
-        event.wParam = t.localId;
-        event.dwTimestamp = ::GetTickCount();
-        t.sender->Event(event);
-        lRes = 0;
-        return true;
-      }
-      break;
-    case WM_MOUSEMOVE: {
-      if (!m_bMouseTracking) {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = m_hWndPaint;
-        ::TrackMouseEvent(&tme);
-        m_bMouseTracking = true;
-      }
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* pNewHover = FindControl(pt);
-      if (!m_pEventClick) SetHot(pNewHover, pt, wParam);
-      TEventUI event;
-      event.ptMouse = pt;
-      event.wParam = wParam;
-      event.lParam = lParam;
-      event.wKeyState = static_cast<WORD>(wParam);
-      event.dwTimestamp = ::GetTickCount();
-      event.Type = UIEVENT_MOUSEMOVE;
-      if (m_pEventClick) {
-        event.pSender = m_pEventClick;
-        m_pEventClick->Event(event);
-      } else if (pNewHover && m_pEventHover == pNewHover) {
-        event.pSender = pNewHover;
-        pNewHover->Event(event);
-        // The cursor follows the control under the pointer.
-        if (m_pEventHover && (m_pEventHover->GetControlFlags() & UIFLAG_SETCURSOR)) {
-          event.Type = UIEVENT_SETCURSOR;
-          m_pEventHover->Event(event);
-        } else {
-          SetKitCursor(IDC_ARROW);
-        }
-      }
-      lRes = 0;
-      return true;
-    }
+      return OnTimer(wParam, lRes);
     case WM_MOUSELEAVE:
-      m_bMouseTracking = false;
-      if (!m_pEventClick) SetHot(nullptr, m_ptLastMousePos, 0);
-      break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      ::SetFocus(m_hWndPaint);
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (!pControl || pControl->GetManager() != this) break;
-      SetHot(pControl, pt, wParam);
-      m_pEventClick = pControl;
-      pControl->SetFocus();
-      SetCapture();
-      if (m_pEventClick != pControl) break;
-      TEventUI event;
-      event.Type = uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK;
-      event.pSender = pControl;
-      event.ptMouse = pt;
-      event.wParam = wParam;
-      event.lParam = lParam;
-      event.wKeyState = static_cast<WORD>(wParam);
-      event.dwTimestamp = ::GetTickCount();
-      pControl->Event(event);
-      lRes = 0;
-      return true;
-    }
-    case WM_LBUTTONUP: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      if (!m_pEventClick) break;
-      ReleaseCapture();
-      CControlUI* pControl = m_pEventClick;
-      m_pEventClick = nullptr;
-      TEventUI event;
-      event.Type = UIEVENT_BUTTONUP;
-      event.pSender = pControl;
-      event.ptMouse = pt;
-      event.wParam = wParam;
-      event.lParam = lParam;
-      event.wKeyState = static_cast<WORD>(wParam);
-      event.dwTimestamp = ::GetTickCount();
-      pControl->Event(event);
-      SetHot(FindControl(pt), pt, wParam);
-      lRes = 0;
-      return true;
-    }
-    case WM_RBUTTONDOWN: {
-      ::SetFocus(m_hWndPaint);
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* pControl = FindControl(pt);
-      if (!pControl || pControl->GetManager() != this) break;
-      pControl->SetFocus();
-      m_pEventRClick = pControl;
-      TEventUI event;
-      event.Type = UIEVENT_RBUTTONDOWN;
-      event.pSender = pControl;
-      event.ptMouse = pt;
-      event.wParam = wParam;
-      event.lParam = lParam;
-      event.dwTimestamp = ::GetTickCount();
-      pControl->Event(event);
-      lRes = 0;
-      return true;
-    }
-    case WM_RBUTTONUP: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      m_ptLastMousePos = pt;
-      CControlUI* pControl = m_pEventRClick;
-      m_pEventRClick = nullptr;
-      if (!pControl) break;
-      TEventUI event;
-      event.Type = UIEVENT_RBUTTONUP;
-      event.pSender = pControl;
-      event.ptMouse = pt;
-      event.wParam = wParam;
-      event.lParam = lParam;
-      event.dwTimestamp = ::GetTickCount();
-      pControl->Event(event);
-      // The context menu request goes to the control under the pointer.
-      CControlUI* target = FindControl(pt);
-      if (target && target == pControl) {
-        event.Type = UIEVENT_CONTEXTMENU;
-        event.pSender = target;
-        event.wParam = static_cast<WPARAM>(pt.x);
-        event.lParam = static_cast<LPARAM>(pt.y);
-        target->Event(event);
-      }
-      lRes = 0;
-      return true;
-    }
-    case WM_MOUSEWHEEL: {
-      CControlUI* pControl = FindControl(m_ptLastMousePos);
-      if (!pControl || pControl->GetManager() != this) break;
-      TEventUI event;
-      event.Type = UIEVENT_SCROLLWHEEL;
-      event.pSender = pControl;
-      event.ptMouse = m_ptLastMousePos;
-      event.wParam = wParam;
-      event.lParam = lParam;
-      event.wKeyState = KeyState();
-      event.dwTimestamp = ::GetTickCount();
-      pControl->Event(event);
-      lRes = 0;
-      return true;
-    }
     case WM_CAPTURECHANGED:
-      m_bMouseCapture = false;
-      break;
+      OnLeaveOrCaptureChanged(uMsg);
+      return false;
+    case WM_MOUSEMOVE:
+      return OnMouseMove(wParam, lParam, lRes);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+      return OnLeftButton(uMsg, wParam, lParam, lRes);
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      return OnRightButton(uMsg, wParam, lParam, lRes);
+    case WM_MOUSEWHEEL:
+      return OnMouseWheel(wParam, lParam, lRes);
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_CHAR: {
-      if (!m_pFocus) break;
+    case WM_CHAR:
+      return OnKey(uMsg, wParam, lParam, lRes);
+    default:
+      return false;
+  }
+}
+
+void CPaintManagerUI::OnCloseOrDestroy(UINT uMsg) {
+  if (uMsg == WM_CLOSE) {
+    SetFocus(nullptr);
+    m_pEventHover = m_pEventClick = m_pEventRClick = nullptr;
+    if (m_bMouseCapture) ReleaseCapture();
+    return;
+  }
+  if (m_shadow) m_shadow->Destroy();
+  for (auto& t : m_timers) ::KillTimer(m_hWndPaint, t.winId);
+  m_timers.clear();
+}
+
+bool CPaintManagerUI::OnPaint(UINT uMsg, LRESULT& lRes) {
+  if (uMsg == WM_ERASEBKGND) {
+    lRes = 1;
+    return true;
+  }
+  UpdateLayout();
+  PAINTSTRUCT ps{};
+  HDC hdc = ::BeginPaint(m_hWndPaint, &ps);
+  if (hdc && m_pRoot) {
+    RECT rcPaint = ps.rcPaint;
+    if (rcPaint.right <= rcPaint.left || rcPaint.bottom <= rcPaint.top) ::GetClientRect(m_hWndPaint, &rcPaint);
+    m_pRoot->Paint(hdc, rcPaint, nullptr);
+  }
+  ::EndPaint(m_hWndPaint, &ps);
+  lRes = 0;
+  return true;
+}
+
+void CPaintManagerUI::OnGeometry(UINT uMsg) {
+  if (uMsg == WM_SIZE) {
+    if (m_pFocus) {
       TEventUI event;
-      event.Type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;
+      event.Type = UIEVENT_WINDOWSIZE;
       event.pSender = m_pFocus;
-      event.chKey = static_cast<wchar_t>(wParam);
-      event.ptMouse = m_ptLastMousePos;
-      event.wParam = wParam;
-      event.lParam = lParam;
-      event.wKeyState = KeyState();
       event.dwTimestamp = ::GetTickCount();
       m_pFocus->Event(event);
-      lRes = 0;
-      return true;
     }
-    default:
-      break;
+    if (m_pRoot) m_pRoot->NeedUpdate();
+    m_bUpdateNeeded = true;
+    ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+  }
+  UpdateShadow();
+}
+
+bool CPaintManagerUI::OnTimer(WPARAM wParam, LRESULT& lRes) {
+  for (const auto& t : std::vector<TimerInfo>(m_timers)) {
+    if (t.winId != static_cast<UINT>(wParam)) continue;
+    TEventUI event;
+    event.Type = UIEVENT_TIMER;
+    event.pSender = t.sender;
+    event.wParam = t.localId;
+    event.dwTimestamp = ::GetTickCount();
+    t.sender->Event(event);
+    lRes = 0;
+    return true;
   }
   return false;
+}
+
+void CPaintManagerUI::OnLeaveOrCaptureChanged(UINT uMsg) {
+  if (uMsg == WM_CAPTURECHANGED) {
+    m_bMouseCapture = false;
+    return;
+  }
+  m_bMouseTracking = false;
+  if (!m_pEventClick) SetHot(nullptr, m_ptLastMousePos, 0);
+}
+
+bool CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  if (!m_bMouseTracking) {
+    TRACKMOUSEEVENT tme{};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = m_hWndPaint;
+    ::TrackMouseEvent(&tme);
+    m_bMouseTracking = true;
+  }
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  m_ptLastMousePos = pt;
+  CControlUI* pNewHover = FindControl(pt);
+  if (!m_pEventClick) SetHot(pNewHover, pt, wParam);
+  TEventUI event = MouseEvent(UIEVENT_MOUSEMOVE, nullptr, pt, wParam, lParam, static_cast<WORD>(wParam));
+  if (m_pEventClick) {
+    event.pSender = m_pEventClick;
+    m_pEventClick->Event(event);
+  } else if (pNewHover && m_pEventHover == pNewHover) {
+    event.pSender = pNewHover;
+    pNewHover->Event(event);
+    // The cursor follows the control under the pointer.
+    if (m_pEventHover && (m_pEventHover->GetControlFlags() & UIFLAG_SETCURSOR)) {
+      event.Type = UIEVENT_SETCURSOR;
+      m_pEventHover->Event(event);
+    } else {
+      SetKitCursor(IDC_ARROW);
+    }
+  }
+  lRes = 0;
+  return true;
+}
+
+bool CPaintManagerUI::OnLeftButton(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  if (uMsg != WM_LBUTTONUP) ::SetFocus(m_hWndPaint);
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  m_ptLastMousePos = pt;
+  CControlUI* pControl = nullptr;
+  if (uMsg == WM_LBUTTONUP) {
+    if (!m_pEventClick) return false;
+    ReleaseCapture();
+    pControl = m_pEventClick;
+    m_pEventClick = nullptr;
+  } else {
+    pControl = FindControl(pt);
+    if (!pControl || pControl->GetManager() != this) return false;
+    SetHot(pControl, pt, wParam);
+    m_pEventClick = pControl;
+    pControl->SetFocus();
+    SetCapture();
+    if (m_pEventClick != pControl) return false;
+  }
+  const int type = uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN
+                   : uMsg == WM_LBUTTONDBLCLK ? UIEVENT_DBLCLICK
+                                              : UIEVENT_BUTTONUP;
+  TEventUI event = MouseEvent(type, pControl, pt, wParam, lParam, static_cast<WORD>(wParam));
+  pControl->Event(event);
+  if (uMsg == WM_LBUTTONUP) SetHot(FindControl(pt), pt, wParam);
+  lRes = 0;
+  return true;
+}
+
+bool CPaintManagerUI::OnRightButton(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  if (uMsg == WM_RBUTTONDOWN) ::SetFocus(m_hWndPaint);
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  m_ptLastMousePos = pt;
+  if (uMsg == WM_RBUTTONDOWN) {
+    CControlUI* pControl = FindControl(pt);
+    if (!pControl || pControl->GetManager() != this) return false;
+    pControl->SetFocus();
+    m_pEventRClick = pControl;
+    TEventUI event = MouseEvent(UIEVENT_RBUTTONDOWN, pControl, pt, wParam, lParam, 0);
+    pControl->Event(event);
+    lRes = 0;
+    return true;
+  }
+  CControlUI* pControl = m_pEventRClick;
+  m_pEventRClick = nullptr;
+  if (!pControl) return false;
+  TEventUI event = MouseEvent(UIEVENT_RBUTTONUP, pControl, pt, wParam, lParam, 0);
+  pControl->Event(event);
+  // The context menu request goes to the control under the pointer.
+  CControlUI* target = FindControl(pt);
+  if (target && target == pControl) {
+    event.Type = UIEVENT_CONTEXTMENU;
+    event.pSender = target;
+    event.wParam = static_cast<WPARAM>(pt.x);
+    event.lParam = static_cast<LPARAM>(pt.y);
+    target->Event(event);
+  }
+  lRes = 0;
+  return true;
+}
+
+bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  CControlUI* pControl = FindControl(m_ptLastMousePos);
+  if (!pControl || pControl->GetManager() != this) return false;
+  TEventUI event = MouseEvent(UIEVENT_SCROLLWHEEL, pControl, m_ptLastMousePos, wParam, lParam, KeyState());
+  pControl->Event(event);
+  lRes = 0;
+  return true;
+}
+
+bool CPaintManagerUI::OnKey(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  if (!m_pFocus) return false;
+  const int type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;
+  TEventUI event = MouseEvent(type, m_pFocus, m_ptLastMousePos, wParam, lParam, KeyState());
+  event.chKey = static_cast<wchar_t>(wParam);
+  m_pFocus->Event(event);
+  lRes = 0;
+  return true;
 }
 
 }  // namespace DuiLib
