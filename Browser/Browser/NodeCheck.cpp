@@ -57,9 +57,10 @@ const Curl* OpenCurl() {
     }
     auto find = [lib](auto& fn, const char* name) {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      if (!fn) std::fprintf(stderr, "tolvex: cannot load libcurl: %s has no %s\n", g_curl_library, name);
       return fn != nullptr;
     };
-    ready = find(curl.global_init, "curl_global_init") && find(curl.easy_init, "curl_easy_init") &&
+    const bool found = find(curl.global_init, "curl_global_init") && find(curl.easy_init, "curl_easy_init") &&
             find(curl.easy_setopt, "curl_easy_setopt") &&
             find(curl.multi_init, "curl_multi_init") &&
             find(curl.multi_add_handle, "curl_multi_add_handle") &&
@@ -71,8 +72,9 @@ const Curl* OpenCurl() {
             find(curl.multi_cleanup, "curl_multi_cleanup") &&
             find(curl.easy_cleanup, "curl_easy_cleanup") &&
             find(curl.slist_append, "curl_slist_append") &&
-            find(curl.slist_free_all, "curl_slist_free_all") &&
-            curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+            find(curl.slist_free_all, "curl_slist_free_all");
+    ready = found && curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (found && !ready) std::fprintf(stderr, "tolvex: cannot start libcurl\n");
   });
   return ready ? &curl : nullptr;
 }

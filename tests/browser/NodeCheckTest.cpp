@@ -157,19 +157,30 @@ TEST(NodeCheck, CertificateThatDoesNotVerifyFails) {
   rmdir(folder);
 }
 
-// A libcurl that cannot be loaded is said once, in one line; each check then fails.
+// A libcurl that cannot be loaded, or that lacks what the check calls, is said once, in one
+// line; each check then fails.
 TEST(NodeCheckDeathTest, MissingLibcurlIsSaidOnceAndChecksFail) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Browser::SetCurlLibraryForTesting("libtolvex-missing-curl.so");
-        LoopbackHttpServer server([](const Request&) { return LoopbackHttpServer::Ok("REQUEST_TIME=1"); });
-        const std::wstring url = Wide(server.url("/"));
-        const bool failed = Browser::CheckNode(url).empty() && Browser::CheckNode(url).empty();
-        std::fflush(stderr);
-        std::_Exit(failed ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "^tolvex: cannot load libcurl: [^\n]*libtolvex-missing-curl\\.so[^\n]*\n$");
+  const struct {
+    const char* library;
+    const char* said;
+  } cases[] = {
+      {"libtolvex-missing-curl.so", "^tolvex: cannot load libcurl: [^\n]*libtolvex-missing-curl\\.so[^\n]*\n$"},
+      {"libz.so.1", "^tolvex: cannot load libcurl: libz\\.so\\.1 has no curl_global_init\n$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    EXPECT_EXIT(
+        {
+          Browser::SetCurlLibraryForTesting(c.library);
+          LoopbackHttpServer server([](const Request&) { return LoopbackHttpServer::Ok("REQUEST_TIME=1"); });
+          const std::wstring url = Wide(server.url("/"));
+          const bool failed = Browser::CheckNode(url).empty() && Browser::CheckNode(url).empty();
+          std::fflush(stderr);
+          std::_Exit(failed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), c.said);
+  }
 }
 
 }  // namespace
