@@ -11,6 +11,7 @@ import ctypes
 import ctypes.util
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -167,15 +168,26 @@ class Display:
     """An Xvfb server of its own; with window_manager, openbox runs on it."""
 
     def __init__(self, width=1600, height=1000, window_manager=False):
-        for number in range(140, 240):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % number) and \
-               not os.path.exists("/tmp/.X%d-lock" % number):
-                break
-        self.name = ":%d" % number
+        # Xvfb takes the first free display itself and says which: runs side by side never
+        # share one.
+        read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 10, what="Xvfb")
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+             "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        try:
+            deadline = time.time() + 10
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.time()))
+                chunk = os.read(read_end, 16) if ready else b""
+                if not chunk:
+                    raise AssertionError("Xvfb did not start")
+                number += chunk
+        finally:
+            os.close(read_end)
+        self.name = ":%d" % int(number)
         self.window_manager = None
         if window_manager:
             self.start_window_manager()
