@@ -172,10 +172,12 @@ class DownloadTest(PageTest):
         self.download(client, "known")
         wait_for(lambda: self.pixels_dark(4, BROWSER_TOP + 2, 300, BROWSER_TOP + 22), 20,
                  what="download line with its text")
-        box = find_box(client, "File Download")
-        # The box stands over the middle of its window.
-        self.assertLess(abs(box[2] + box[4] // 2 - SCREEN_W // 2), 100)
-        self.assertLess(abs(box[3] + box[5] // 2 - SCREEN_H // 2), 100)
+        # The box stands over the middle of its window (once placed: it may be seen before).
+        def centred():
+            box = find_box(client, "File Download")
+            return box if abs(box[2] + box[4] // 2 - SCREEN_W // 2) < 100 and \
+                abs(box[3] + box[5] // 2 - SCREEN_H // 2) < 100 else None
+        box = wait_for(centred, 10, what="the box over the middle of the window")
         path = os.path.join(client.home, "Documents", "demo-known.bin")
         self.assertEqual(os.path.getsize(path), 120 * 65536)
         # The line is gone again (at the window's next paint).
