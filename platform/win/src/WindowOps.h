@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <Qt>
 
 #include "WindowTable.h"
 #include "windows.h"
@@ -12,6 +13,11 @@ class HostWidget;
 class QWidget;
 
 namespace winwin {
+
+// The window object of a handle; sets ERROR_INVALID_WINDOW_HANDLE when there is none.
+WindowObject* Find(HWND hwnd);
+// Qt flags of a top-level window with these styles.
+Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle);
 
 // Client origin in screen coordinates.
 QPoint ClientOrigin(const WindowObject* w);
@@ -50,5 +56,7 @@ void SetMouseWindow(HWND hwnd);
 // The window that had the focus before.
 HWND LastFocus();
 void SetLastFocus(HWND hwnd);
+// Drops a destroyed window from the capture, mouse and focus state.
+void ForgetWindow(HWND hwnd);
 
 }  // namespace winwin
