@@ -2,6 +2,8 @@
 // recording engine.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <thread>
 
 #include "include/base/cef_bind.h"
@@ -165,6 +167,28 @@ TEST_F(Runtime, FailedStartReportsFalseAndCanBeRetried) {
   cef_testing::SetStartFails(false);
   Start();
   EXPECT_TRUE(CefRequestContext::GetGlobalContext());
+}
+
+// A start that fails says why in one line on standard error, each time.
+TEST_F(Runtime, FailedStartSaysSoOnceOnStandardError) {
+  char exe[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
+  const std::string name = std::string(exe).substr(std::string(exe).rfind('/') + 1);
+  const auto failed_start = [&](bool engine_fails) {
+    cef_testing::SetStartFails(engine_fails);
+    CefRefPtr<RecordingApp> app = new RecordingApp();
+    testing::internal::CaptureStderr();
+    const bool started = CefInitialize(CefMainArgs(), ProgramSettings(), app.get(), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    cef_testing::SetStartFails(false);
+    EXPECT_FALSE(started);
+    return err;
+  };
+  for (const std::string& err : {failed_start(true), failed_start(true)}) {
+    EXPECT_EQ(err, name + ": cannot start the engine: the engine did not come up\n");
+  }
+  Start();
+  EXPECT_EQ(failed_start(false), name + ": cannot start the engine: it is already running\n");
 }
 
 // --- Tasks and window messages share one queue -------------------------------

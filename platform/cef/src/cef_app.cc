@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,13 @@ std::string RunningExecutable() {
   return buf;
 }
 
+// One line on standard error, under the executable's name.
+void ReportStartFailure(const char* reason) {
+  const std::string exe = RunningExecutable();
+  const std::string name = exe.empty() ? "tolvex" : exe.substr(exe.rfind('/') + 1);
+  std::fprintf(stderr, "%s: cannot start the engine: %s\n", name.c_str(), reason);
+}
+
 void AddUnique(std::vector<std::string>& switches, const std::string& s) {
   for (const auto& x : switches) {
     if (x == s) return;
@@ -69,7 +77,10 @@ Context& Context::Get() {
 
 bool Context::Initialize(const CefMainArgs& args, const CefSettings& settings,
                          CefRefPtr<CefApp> app) {
-  if (initialized_) return false;
+  if (initialized_) {
+    ReportStartFailure("it is already running");
+    return false;
+  }
 
   // Without the process's arguments the application object fills a command
   // line of its own: all it adds reaches the engine, a switch that the user
@@ -110,7 +121,10 @@ bool Context::Initialize(const CefMainArgs& args, const CefSettings& settings,
   SetMinLogSeverity(settings.log_severity == LOGSEVERITY_DEFAULT ? LOGSEVERITY_INFO
                                                                  : settings.log_severity);
 
-  if (!CurrentEngine().Start(startup)) return false;
+  if (!CurrentEngine().Start(startup)) {
+    ReportStartFailure("the engine did not come up");
+    return false;
+  }
 
   app_ = app;
   initialized_ = true;

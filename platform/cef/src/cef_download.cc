@@ -15,6 +15,7 @@
 
 #include "include/cef_download_handler.h"
 #include "src/cef_context.h"
+#include "src/cef_qt_convert.h"
 
 namespace cefimpl {
 namespace {
@@ -163,14 +164,14 @@ std::string AskForPath(const std::string& proposed, QWidget* parent) {
   if (answer && std::strcmp(answer, "accept") == 0) return proposed;
   if (answer && std::strcmp(answer, "cancel") == 0) return std::string();
   QFileDialog dialog(parent ? parent->window() : nullptr, QStringLiteral("Save File"),
-                     QString::fromStdString(proposed));
+                     ToQString(proposed));
   dialog.setObjectName(QStringLiteral("TolvexSaveDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.selectFile(QString::fromStdString(proposed));
+  dialog.selectFile(ToQString(proposed));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-  return dialog.selectedFiles().first().toStdString();
+  return ToUtf8(dialog.selectedFiles().first());
 }
 
 }  // namespace
@@ -188,9 +189,8 @@ void BeginDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefClient> client,
 
   std::string path = callback->path;
   if (path.empty()) {
-    path = (QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) +
-            QLatin1Char('/') + QString::fromStdString(suggested))
-               .toStdString();
+    path = ToUtf8(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) +
+                  QLatin1Char('/') + ToQString(suggested));
   }
   auto running = std::make_shared<Running>();
   running->browser = browser;
@@ -199,23 +199,23 @@ void BeginDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefClient> client,
   running->item = item;
   running->callback = new DownloadItemCallbackImpl(download);
   // Held from the question on: another download may start while the dialog is open.
-  running->Reserve(QString::fromStdString(path));
+  running->Reserve(ToQString(path));
   if (callback->dialog) {
-    path = AskForPath(running->reserved.toStdString(), dialog_parent);
+    path = AskForPath(ToUtf8(running->reserved), dialog_parent);
     if (path.empty() || !Context::Get().accepting_tasks()) {
       running->Release();
       download->Cancel();
       return Report(running);
     }
     // The user's choice, unless another download has taken it meanwhile.
-    running->Reserve(QString::fromStdString(path));
+    running->Reserve(ToQString(path));
   }
   RunningDownloads().push_back(running);
   std::weak_ptr<Running> weak = running;
   download->SetObserver([weak] {
     if (auto r = weak.lock()) Report(r);
   });
-  download->Accept(running->reserved.toStdString());
+  download->Accept(ToUtf8(running->reserved));
   Report(running);
 }
 

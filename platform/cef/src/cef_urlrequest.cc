@@ -17,6 +17,7 @@
 
 #include "src/cef_context.h"
 #include "win_qt.h"
+#include "src/cef_qt_convert.h"
 
 namespace cefimpl {
 namespace {
@@ -36,8 +37,6 @@ NetState& Net() {
   return *state;
 }
 
-QString ToQ(const CefString& s) { return QString::fromStdU16String(s.ToString16()); }
-CefString FromQ(const QString& s) { return CefString(s.toStdU16String()); }
 
 int Rank(QSslError::SslError e) {
   switch (e) {
@@ -112,8 +111,8 @@ class AuthCallbackImpl : public CefAuthCallback {
   void Continue(const CefString& username, const CefString& password) override {
     if (answered) return;
     answered = given = true;
-    user = ToQ(username);
-    pass = ToQ(password);
+    user = ToQString(username);
+    pass = ToQString(password);
   }
   void Cancel() override { answered = true; }
 
@@ -162,9 +161,9 @@ class URLRequestImpl : public CefURLRequest {
 
   void Start() {
     Net().live.push_back(this);
-    const QUrl url(ToQ(request_->GetURL()));
+    const QUrl url(ToQString(request_->GetURL()));
     if (!url.isValid() || url.scheme().isEmpty()) return Finish(UR_FAILED, ERR_INVALID_URL);
-    QString method = ToQ(request_->GetMethod());
+    QString method = ToQString(request_->GetMethod());
     if (method.isEmpty()) method = QStringLiteral("GET");
     Send(url, method.toUtf8(), Body());
   }
@@ -177,7 +176,7 @@ class URLRequestImpl : public CefURLRequest {
     QNetworkRequest qr(url);
     CefRequest::HeaderMap headers;
     request_->GetHeaderMap(headers);
-    for (auto& [name, value] : headers) qr.setRawHeader(ToQ(name).toUtf8(), ToQ(value).toUtf8());
+    for (auto& [name, value] : headers) qr.setRawHeader(ToQString(name).toUtf8(), ToQString(value).toUtf8());
     qr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                     QNetworkRequest::ManualRedirectPolicy);
     reply_ = Manager()->sendCustomRequest(qr, method, body);
@@ -235,8 +234,8 @@ class URLRequestImpl : public CefURLRequest {
     // Qt does not tell the scheme of the challenge.
     const QString scheme;
     CefRefPtr<AuthCallbackImpl> callback = new AuthCallbackImpl();
-    const bool handled = client_->GetAuthCredentials(false, FromQ(url.host()), port,
-                                                     FromQ(auth->realm()), FromQ(scheme),
+    const bool handled = client_->GetAuthCredentials(false, ToCefString(url.host()), port,
+                                                     ToCefString(auth->realm()), ToCefString(scheme),
                                                      callback.get());
     if (handled && callback->given && status_ == UR_IO_PENDING) {
       auth->setUser(callback->user);
@@ -267,7 +266,7 @@ class URLRequestImpl : public CefURLRequest {
         e->GetBytes(bytes.size(), bytes.data());
         body += bytes;
       } else if (e->GetType() == PDE_TYPE_FILE) {
-        QFile file(ToQ(e->GetFile()));
+        QFile file(ToQString(e->GetFile()));
         if (file.open(QIODevice::ReadOnly)) body += file.readAll();
       }
     }
@@ -279,20 +278,20 @@ class URLRequestImpl : public CefURLRequest {
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) response_->SetStatus(status.toInt());
     response_->SetStatusText(
-        FromQ(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+        ToCefString(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
     CefResponse::HeaderMap headers;
     for (const auto& [name, value] : reply_->rawHeaderPairs())
-      headers.emplace(FromQ(QString::fromLatin1(name)), FromQ(QString::fromUtf8(value)));
+      headers.emplace(ToCefString(QString::fromLatin1(name)), ToCefString(QString::fromUtf8(value)));
     response_->SetHeaderMap(headers);
     const QString type = reply_->header(QNetworkRequest::ContentTypeHeader).toString();
     const QStringList parts = type.split(QLatin1Char(';'));
-    response_->SetMimeType(FromQ(parts.value(0).trimmed().toLower()));
+    response_->SetMimeType(ToCefString(parts.value(0).trimmed().toLower()));
     for (const QString& p : parts.mid(1)) {
       const QString param = p.trimmed();
       if (param.startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
-        response_->SetCharset(FromQ(param.mid(8).remove(QLatin1Char('"'))));
+        response_->SetCharset(ToCefString(param.mid(8).remove(QLatin1Char('"'))));
     }
-    response_->SetURL(FromQ(reply_->url().toString()));
+    response_->SetURL(ToCefString(reply_->url().toString()));
   }
 
   void Deliver() {

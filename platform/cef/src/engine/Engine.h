@@ -188,8 +188,14 @@ class Engine {
   virtual int DisplayUpdateInterval() { return 16; }
 };
 
-// The engine in use: the fake when tests installed it, else the real one.
+// The engine in use: the one installed, else the Qt WebEngine binding (made
+// on first use).
 Engine& CurrentEngine();
+// Replaces the engine in use for the rest of the process (tests install
+// their recording fake this way, before the layer starts the engine).
+void InstallEngine(std::unique_ptr<Engine> engine);
+// The engine in use, or null before one was installed or made.
+Engine* InstalledEngine();
 std::unique_ptr<Engine> MakeQtEngine();
 
 }  // namespace cefimpl

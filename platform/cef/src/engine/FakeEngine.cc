@@ -27,11 +27,6 @@ FakeState& State() {
   return *state;
 }
 
-std::unique_ptr<Engine>& Installed() {
-  static std::unique_ptr<Engine> engine;
-  return engine;
-}
-
 class FakeProfile : public EngineProfile {
  public:
   explicit FakeProfile(size_t index) : index_(index), generation_(State().generation) {}
@@ -109,22 +104,16 @@ class FakeEngine : public Engine {
 
 }  // namespace
 
-Engine& CurrentEngine() {
-  auto& engine = Installed();
-  if (!engine) engine = MakeQtEngine();
-  return *engine;
-}
-
 }  // namespace cefimpl
 
 namespace cef_testing {
 
 void InstallFakeEngine() {
-  if (!FakeEngineInstalled()) cefimpl::Installed() = std::make_unique<cefimpl::FakeEngine>();
+  if (!FakeEngineInstalled()) cefimpl::InstallEngine(std::make_unique<cefimpl::FakeEngine>());
 }
 
 bool FakeEngineInstalled() {
-  return dynamic_cast<cefimpl::FakeEngine*>(cefimpl::Installed().get()) != nullptr;
+  return dynamic_cast<cefimpl::FakeEngine*>(cefimpl::InstalledEngine()) != nullptr;
 }
 
 EngineRecord& Recorded() { return cefimpl::State().record; }

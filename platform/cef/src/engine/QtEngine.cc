@@ -16,6 +16,7 @@
 #include "win_qt.h"
 #include "src/engine/Engine.h"
 #include "src/engine/QtEngine.h"
+#include "src/cef_qt_convert.h"
 
 namespace QtWebEngineCore {
 int processMain(int argc, const char** argv);
@@ -35,7 +36,7 @@ class QtProfile : public EngineProfile {
     if (options.cache_path.empty()) {
       profile_ = new QWebEngineProfile();
     } else {
-      const QString path = QString::fromStdString(options.cache_path);
+      const QString path = ToQString(options.cache_path);
       const QByteArray hash =
           QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
       profile_ = new QWebEngineProfile(QStringLiteral("tolvex-") + QString::fromLatin1(hash));
@@ -47,11 +48,11 @@ class QtProfile : public EngineProfile {
                                                : QWebEngineProfile::AllowPersistentCookies);
     }
     if (!options.accept_language_list.empty())
-      profile_->setHttpAcceptLanguage(QString::fromStdString(options.accept_language_list));
+      profile_->setHttpAcceptLanguage(ToQString(options.accept_language_list));
     else if (!locale.empty())
-      profile_->setHttpAcceptLanguage(QString::fromStdString(locale));
+      profile_->setHttpAcceptLanguage(ToQString(locale));
     if (!options.user_agent.empty())
-      profile_->setHttpUserAgent(QString::fromStdString(options.user_agent));
+      profile_->setHttpUserAgent(ToQString(options.user_agent));
     QObject::connect(profile_, &QWebEngineProfile::downloadRequested, profile_,
                      [profile = profile_](QWebEngineDownloadRequest* r) { RouteDownload(profile, r); });
   }
@@ -60,7 +61,7 @@ class QtProfile : public EngineProfile {
 
   void SetCookieSchemes(const std::vector<std::string>& schemes) override {
     QStringList list;
-    for (const auto& s : schemes) list << QString::fromStdString(s);
+    for (const auto& s : schemes) list << ToQString(s);
     profile_->cookieStore()->setCookieFilter(
         [list](const QWebEngineCookieStore::FilterRequest& request) {
           return list.contains(request.origin.scheme().toLower());
@@ -100,7 +101,7 @@ class QtEngine : public Engine {
     if (startup.no_sandbox) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (startup.logging_disabled) QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
     locale_ = startup.locale;
-    if (!locale_.empty()) QLocale::setDefault(QLocale(QString::fromStdString(locale_)));
+    if (!locale_.empty()) QLocale::setDefault(QLocale(ToQString(locale_)));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return winqt::EnsureApplication() != nullptr;
   }

@@ -32,6 +32,7 @@
 #include "include/internal/cef_types.h"
 #include "src/engine/QtEngine.h"
 #include "win_qt.h"
+#include "src/cef_qt_convert.h"
 
 namespace cefimpl {
 namespace {
@@ -89,7 +90,7 @@ class WebPage : public QWebEnginePage {
     int severity = LOGSEVERITY_INFO;
     if (level == WarningMessageLevel) severity = LOGSEVERITY_WARNING;
     if (level == ErrorMessageLevel) severity = LOGSEVERITY_ERROR;
-    (*events_)->OnConsoleMessage(severity, message.toStdString(), source.toStdString(), line);
+    (*events_)->OnConsoleMessage(severity, ToUtf8(message), ToUtf8(source), line);
   }
 
  private:
@@ -228,12 +229,12 @@ class WebView : public QWebEngineView {
     ContextMenuData d;
     d.x = r->position().x();
     d.y = r->position().y();
-    d.link_url = r->linkUrl().toString().toStdString();
-    d.title = r->linkText().toStdString();
-    d.source_url = r->mediaUrl().toString().toStdString();
-    d.selection = r->selectedText().toStdString();
+    d.link_url = ToUtf8(r->linkUrl());
+    d.title = ToUtf8(r->linkText());
+    d.source_url = ToUtf8(r->mediaUrl());
+    d.selection = ToUtf8(r->selectedText());
     d.editable = r->isContentEditable();
-    d.page_url = page()->url().toString().toStdString();
+    d.page_url = ToUtf8(page()->url());
     d.frame_url = d.page_url;
     d.has_image = r->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage;
     d.type_flags = CM_TYPEFLAG_PAGE;
@@ -326,16 +327,16 @@ class WebView : public QWebEngineView {
       for (const QUrl& url : m->urls()) {
         if (url.isLocalFile()) {
           info.is_file = true;
-          info.files.push_back(url.toLocalFile().toStdString());
+          info.files.push_back(ToUtf8(url.toLocalFile()));
         } else if (!info.is_link) {
           info.is_link = true;
-          info.link_url = url.toString().toStdString();
+          info.link_url = ToUtf8(url);
         }
       }
       if (m->hasText() || m->hasHtml()) {
         info.is_fragment = !info.is_link && !info.is_file;
-        info.text = m->text().toStdString();
-        info.html = m->html().toStdString();
+        info.text = ToUtf8(m->text());
+        info.html = ToUtf8(m->html());
       }
       if (info.is_link) info.link_title = info.text;
     }
@@ -366,7 +367,7 @@ class QtPage : public EnginePage {
                      [this](QWebEngineNewWindowRequest& request) {
                        if (!events_) return;
                        NewWindowRequest n;
-                       n.url = request.requestedUrl().toString().toStdString();
+                       n.url = ToUtf8(request.requestedUrl());
                        n.disposition = Disposition(request.destination());
                        n.user_gesture = request.isUserInitiated();
                        n.modified_input = view_ && view_->modified_input();
@@ -377,7 +378,7 @@ class QtPage : public EnginePage {
                      });
     QObject::connect(p, &QWebEnginePage::quotaRequested, p, [this](QWebEngineQuotaRequest request) {
       if (!events_) return request.reject();
-      events_->OnQuotaRequested(request.origin().toString().toStdString(), request.requestedSize(),
+      events_->OnQuotaRequested(ToUtf8(request.origin()), request.requestedSize(),
                                 [request](bool allow) mutable {
                                   if (allow)
                                     request.accept();
@@ -386,10 +387,10 @@ class QtPage : public EnginePage {
                                 });
     });
     QObject::connect(p, &QWebEnginePage::urlChanged, p, [this](const QUrl& url) {
-      if (events_) events_->OnUrlChanged(url.toString().toStdString());
+      if (events_) events_->OnUrlChanged(ToUtf8(url));
     });
     QObject::connect(p, &QWebEnginePage::titleChanged, p, [this](const QString& title) {
-      if (events_) events_->OnTitleChanged(title.toStdString());
+      if (events_) events_->OnTitleChanged(ToUtf8(title));
     });
     QObject::connect(p, &QWebEnginePage::loadingChanged, p,
                      [this](const QWebEngineLoadingInfo& info) { OnLoading(info); });
@@ -409,8 +410,8 @@ class QtPage : public EnginePage {
 
   ~QtPage() override { Detach(); }
 
-  void Load(const std::string& url) override { if (page_) page_->load(QUrl(QString::fromStdString(url))); }
-  std::string Url() override { return page_ ? page_->url().toString().toStdString() : std::string(); }
+  void Load(const std::string& url) override { if (page_) page_->load(ToQUrl(url)); }
+  std::string Url() override { return page_ ? ToUtf8(page_->url()) : std::string(); }
   bool IsLoading() override { return loading_; }
   bool CanGoBack() override { return page_ && page_->history()->canGoBack(); }
   bool CanGoForward() override { return page_ && page_->history()->canGoForward(); }
@@ -442,7 +443,7 @@ class QtPage : public EnginePage {
       view_->clearFocus();
   }
   void RunJavaScript(const std::string& code) override {
-    if (page_) page_->runJavaScript(QString::fromStdString(code));
+    if (page_) page_->runJavaScript(ToQString(code));
   }
   void SetPdfViewerEnabled(bool enabled) override {
     if (!page_) return;
@@ -469,7 +470,7 @@ class QtPage : public EnginePage {
         menu->addSeparator();
         continue;
       }
-      QAction* action = menu->addAction(QString::fromStdString(e.label));
+      QAction* action = menu->addAction(ToQString(e.label));
       action->setData(e.command_id);
       action->setEnabled(e.enabled);
       const int id = e.command_id;
@@ -550,7 +551,7 @@ class QtPage : public EnginePage {
         break;
       case QWebEngineLoadingInfo::LoadStoppedStatus:
         loading_ = false;
-        events_->OnLoadFinished(false, ERR_ABORTED, "aborted", info.url().toString().toStdString());
+        events_->OnLoadFinished(false, ERR_ABORTED, "aborted", ToUtf8(info.url()));
         break;
       case QWebEngineLoadingInfo::LoadFailedStatus: {
         loading_ = false;
@@ -560,8 +561,8 @@ class QtPage : public EnginePage {
           events_->OnLoadFinished(true, info.errorCode(), std::string(), std::string());
         } else {
           const int code = info.errorCode() ? -std::abs(info.errorCode()) : ERR_FAILED;
-          events_->OnLoadFinished(false, code, info.errorString().toStdString(),
-                                  info.url().toString().toStdString());
+          events_->OnLoadFinished(false, code, ToUtf8(info.errorString()),
+                                  ToUtf8(info.url()));
         }
         break;
       }
@@ -603,16 +604,16 @@ class QtDownload : public EngineDownload {
     s.state = StateOf(d_->state());
     s.received = d_->receivedBytes();
     s.total = d_->totalBytes() > 0 ? d_->totalBytes() : -1;
-    s.path = (d_->downloadDirectory() + QLatin1Char('/') + d_->downloadFileName()).toStdString();
-    s.url = d_->url().toString().toStdString();
-    s.suggested_name = d_->suggestedFileName().toStdString();
-    s.mime_type = d_->mimeType().toStdString();
+    s.path = ToUtf8(d_->downloadDirectory() + QLatin1Char('/') + d_->downloadFileName());
+    s.url = ToUtf8(d_->url());
+    s.suggested_name = ToUtf8(d_->suggestedFileName());
+    s.mime_type = ToUtf8(d_->mimeType());
     s.id = d_->id();
     return s;
   }
   void Accept(const std::string& path) override {
     if (!d_) return;
-    const QFileInfo info(QString::fromStdString(path));
+    const QFileInfo info(ToQString(path));
     directory_ = info.absolutePath();
     name_ = info.fileName();
     d_->setDownloadDirectory(directory_);
