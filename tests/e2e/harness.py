@@ -167,14 +167,17 @@ def send_delete_window(display_name, window):
 class Display:
     """An Xvfb server of its own; with window_manager, openbox runs on it."""
 
-    def __init__(self, width=1600, height=1000, window_manager=False):
+    def __init__(self, width=1600, height=1000, window_manager=False, audit_log=None):
         # Xvfb takes the first free display itself and says which: runs side by side never
-        # share one.
+        # share one. With audit_log, the server writes there when a client connects or leaves.
         read_end, write_end = os.pipe()
+        audit = ["-audit", "4"] if audit_log else []
+        self.audit = open(audit_log, "w") if audit_log else None
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+             "-nolisten", "tcp"] + audit,
+            stdout=subprocess.DEVNULL, stderr=self.audit or subprocess.DEVNULL,
+            pass_fds=(write_end,))
         os.close(write_end)
         number = b""
         try:
@@ -217,6 +220,8 @@ class Display:
             shutil.rmtree(self.wm_home, ignore_errors=True)
         self.proc.terminate()
         self.proc.wait(10)
+        if self.audit:
+            self.audit.close()
 
 
 class DemoService:
@@ -446,6 +451,7 @@ class E2ETest(unittest.TestCase):
 
     service_args = ()
     window_manager = False  # openbox on the display
+    display_audit = False  # the display's log of clients connecting and leaving: self.audit_log
 
     def setUp(self):
         if not EXECUTABLE or not os.path.exists(EXECUTABLE):
@@ -453,7 +459,8 @@ class E2ETest(unittest.TestCase):
         if on_demo_service():
             self.fail(on_demo_service())
         self.folder = tempfile.mkdtemp(prefix="tolvex-e2e-")
-        self.display = Display(window_manager=self.window_manager)
+        self.audit_log = os.path.join(self.folder, "display-audit.log") if self.display_audit else None
+        self.display = Display(window_manager=self.window_manager, audit_log=self.audit_log)
         self.addCleanup(self.display.close)
         self.service = DemoService(self.folder, self.service_args)
         self.addCleanup(self.service.close)

@@ -1,6 +1,7 @@
 """Start-up of the real executable: its roles, its first page and its exit."""
 
 import os
+import re
 import unittest
 
 from harness import E2ETest, NODE_A, descendants, wait_for
@@ -20,6 +21,30 @@ class StartupTest(E2ETest):
         exe = os.path.realpath(client.exe)
         self.assertTrue(helpers)
         self.assertEqual(set(helpers), {exe}, helpers)
+
+
+class DisplayConnectionTest(E2ETest):
+    display_audit = True
+
+    def test_no_display_connection_is_opened_right_after_one_was_closed(self):
+        # An X server answers a connection made just after one closed some 50 ms late: the
+        # check for a display keeps its own open until the application has made its connection.
+        client = self.start_client()
+        client.wait_page(lambda p: p["url"].startswith("http://127.0.0.1:%d/" % NODE_A),
+                         what="first page on node A")
+        mine, events = set(), []
+        with open(self.audit_log, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                connected = re.search(r"client (\d+) connected .*pid=(\d+)", line)
+                if connected and int(connected.group(2)) == client.proc.pid:
+                    mine.add(connected.group(1))
+                    events.append(("connected", connected.group(1)))
+                left = re.search(r"client (\d+) disconnected", line)
+                if left and left.group(1) in mine:
+                    events.append(("disconnected", left.group(1)))
+        self.assertGreaterEqual(len([e for e in events if e[0] == "connected"]), 2, events)
+        for before, after in zip(events, events[1:]):
+            self.assertFalse(before[0] == "disconnected" and after[0] == "connected", events)
 
 
 if __name__ == "__main__":

@@ -126,6 +126,7 @@ bool Context::Initialize(const CefMainArgs& args, const CefSettings& settings,
     return false;
   }
 
+  PrepareUrlRequests();
   app_ = app;
   initialized_ = true;
   accepting_tasks_.store(true);

@@ -129,15 +129,17 @@ std::string QtPlatformName() {
 }
 
 // Qt aborts when its X11 platform finds no display: say so and end instead.
-void RequireDisplay() {
+// The probe's connection is returned open: an X server answers a new
+// connection slowly right after one has closed, so it is closed only once
+// Qt has made its own.
+xcb_connection_t* RequireDisplay() {
   const std::string platform = QtPlatformName();
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool x11_only = platform == "xcb" || (platform.empty() && !(wayland && *wayland));
-  if (!x11_only) return;
+  if (!x11_only) return nullptr;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool ok = xcb_connection_has_error(connection) == 0;
+  if (xcb_connection_has_error(connection) == 0) return connection;
   xcb_disconnect(connection);
-  if (ok) return;
   const char* display = std::getenv("DISPLAY");
   std::fprintf(stderr, "cannot open display %s\n",
                display && *display ? display : "(DISPLAY is not set)");
@@ -152,8 +154,9 @@ QApplication* EnsureApplication() {
     return existing;
   }
   if (!g_app) {
-    RequireDisplay();
+    xcb_connection_t* probe = RequireDisplay();
     g_app = new QApplication(Argc(), Argv());
+    if (probe) xcb_disconnect(probe);
     // Windows programs end their loop themselves, not when a window closes.
     g_app->setQuitOnLastWindowClosed(false);
     MainThreadQueue::Get().Attach();
