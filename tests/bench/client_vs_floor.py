@@ -5,7 +5,9 @@ Usage: tests/bench/client_vs_floor.py <tolvex executable> <floor executable> [ru
 
 The floor (tests/bench/floor) is a bare QApplication with Qt WebEngine views on the same page,
 started as the client starts the engine (same switches, a disk profile, the screen's available
-area), whose tabs open one after another and hide when not current, as the client's do.
+area), whose tabs open one after another and hide when not current, as the client's do. Each
+tab, in both, stays in front for DWELL seconds after its page has loaded before the next opens,
+so that every tab has drawn its page before it goes to the background.
 Runs alternate client, floor, client, floor ... on one Xvfb display and one demo service.
 Start-up, from launch: the page's request in the demo service's log ("first request"), the page
 in the engine's DevTools listing with its title, polled every 20 ms ("first page"), and the
@@ -33,6 +35,7 @@ from harness import NODE_A, descendants, free_port, new_tab_center, pss_kib, wai
 A = "http://127.0.0.1:%d/" % NODE_A
 TITLE = "Tolvex Demo Home"
 SETTLE = 5.0
+DWELL = 1.0
 
 
 def pss_mib(pid):
@@ -71,8 +74,9 @@ def run_floor(floor, folder, display, service, views):
     for d in ("home", "tmp"):
         os.makedirs(os.path.join(folder, d), exist_ok=True)
     launched = time.time()
-    proc = subprocess.Popen([floor, A, str(views)], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+    proc = subprocess.Popen([floor, A, str(views), str(int(DWELL * 1000))], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
     try:
         wait_for(lambda: len([p for p in pages(devtools) if p["title"] == TITLE]) >= 1, 30,
                  interval=0.02, what="floor page")
@@ -102,6 +106,7 @@ def run_client(folder, display, service, views):
             return shown, requested, pss_mib(client.proc.pid), \
                 last_resource_after(service, launched) - launched
         for k in range(1, views):
+            time.sleep(DWELL)
             client.click(new_tab_center(k))
             wait_for(lambda: len([p for p in client.pages() if p["title"] == TITLE]) == k + 1, 30,
                      what="tab %d" % k)

@@ -1,11 +1,13 @@
 // The engine's floor: a bare QApplication with N QWebEngineViews (tabs of one window) on a page.
-// Usage: floor <url> [views]
+// Usage: floor <url> [views] [dwell-ms]
 // It starts the engine as the client does: the client's Chromium switches (its application
 // object's and those its engine layer adds for its settings), a disk profile under
 // $TMPDIR/Browser with the client's language, pages that may load the PDF viewer, and a window
 // of the screen's available area, as the client's maximised window. The tabs open one after
-// another, each shown when it opens, as the client's new tabs are; the tab widget hides the
-// views that are not current.
+// another, each shown when it opens, as the client's new tabs are, and the next opens dwell-ms
+// after a tab's page has loaded (so that each tab has drawn its page before it goes to the
+// background, as the benchmark's client tabs have); the tab widget hides the views that are not
+// current.
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QUrl url(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("about:blank"));
   const int views = argc > 2 ? std::max(1, atoi(argv[2])) : 1;
+  const int dwell_ms = argc > 3 ? std::max(0, atoi(argv[3])) : 0;
 
   const QString tmp = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
   const QString path = QDir(tmp).filePath(QStringLiteral("Browser"));
@@ -58,7 +62,10 @@ int main(int argc, char** argv) {
       view->page()->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
       if (window.count() + 1 < views) {
         QObject::connect(view, &QWebEngineView::loadFinished, &window,
-                         [&open_tab] { open_tab(); }, Qt::SingleShotConnection);
+                         [&open_tab, &window, dwell_ms] {
+                           QTimer::singleShot(dwell_ms, &window, [&open_tab] { open_tab(); });
+                         },
+                         Qt::SingleShotConnection);
       }
       view->load(url);
       window.setCurrentIndex(window.addTab(view, QString::number(window.count() + 1)));
