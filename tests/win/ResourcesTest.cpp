@@ -81,6 +81,23 @@ TEST(Resources, MissingOnesAreNotFound) {
 
 class Icons : public WinTest {};
 
+bool ImagePluginLoaded() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+TEST_F(Icons, PngIconIsReadWithoutLoadingTheImagePlugins) {
+  // Asking every image plugin about the bytes would load them all, on the way to the first page.
+  HICON icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FALSE(ImagePluginLoaded());
+  HWND hwnd = Create(WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  EXPECT_EQ(winqt::WidgetFromHwnd(hwnd)->windowIcon().pixmap(QSize(32, 32)).toImage().size(),
+            QSize(32, 32));
+}
+
 TEST_F(Icons, IconResourceBecomesTheWindowIcon) {
   HICON big = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
   ASSERT_NE(big, nullptr);

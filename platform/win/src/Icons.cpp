@@ -1,6 +1,9 @@
 #include "Icons.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -38,6 +41,23 @@ const winres::Resource* FindIconResource(LPCWSTR name) {
   for (const char* type : {"#14", "#3", "ICON", "PNG"})
     if (const winres::Resource* res = winres::Find(type, key)) return res;
   return nullptr;
+}
+
+// Image bytes as Qt reads them. PNG and BMP, which Qt reads itself, are read
+// without asking the image plugins: asking loads every one of them.
+QImage ReadImage(const unsigned char* data, size_t size) {
+  static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const char* format = nullptr;
+  if (size >= sizeof kPng && std::equal(kPng, kPng + sizeof kPng, data))
+    format = "png";
+  else if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+    format = "bmp";
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                             static_cast<qsizetype>(size));
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(format == nullptr);
+  return reader.read();
 }
 
 HICON MakeIcon(QImage image, int cx, int cy) {
@@ -96,7 +116,7 @@ HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, in
     if (IS_INTRESOURCE(name)) return nullptr;
     image.load(QString::fromStdWString(name));
   } else if (const winres::Resource* res = FindIconResource(name)) {
-    image.loadFromData(res->data, static_cast<int>(res->size));
+    image = ReadImage(res->data, res->size);
   }
   HICON icon = MakeIcon(std::move(image), cx, cy);
   if (!icon) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
