@@ -2,12 +2,13 @@
 // Usage: floor <url> [views] [dwell-ms]
 // It starts the engine as the client does: the client's Chromium switches (its application
 // object's and those its engine layer adds for its settings), a disk profile under
-// $TMPDIR/Browser with the client's language, pages that may load the PDF viewer, and a window
-// of the screen's available area, as the client's maximised window. The tabs open one after
-// another, each shown when it opens, as the client's new tabs are, and the next opens dwell-ms
-// after a tab's page has loaded (so that each tab has drawn its page before it goes to the
-// background, as the benchmark's client tabs have); the tab widget hides the views that are not
-// current.
+// $TMPDIR/Browser with the client's language and cookie schemes (cookies for http and https
+// origins only: the engine asks the filter on its main thread), pages that may load the PDF
+// viewer, and a window of the screen's available area, as the client's maximised window. The
+// tabs open one after another, each shown when it opens, as the client's new tabs are, and the
+// next opens dwell-ms after a tab's page has loaded (so that each tab has drawn its page before
+// it goes to the background, as the benchmark's client tabs have); the tab widget hides the
+// views that are not current.
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEnginePage>
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
   profile.setCachePath(path + QStringLiteral("/Cache"));
   profile.setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   profile.setHttpAcceptLanguage(QStringLiteral("zh-CN"));
+  profile.cookieStore()->setCookieFilter([](const QWebEngineCookieStore::FilterRequest& request) {
+    const QString scheme = request.origin.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+  });
 
   int result = 0;
   {
