@@ -459,7 +459,8 @@ class E2ETest(unittest.TestCase):
         if on_demo_service():
             self.fail(on_demo_service())
         self.folder = tempfile.mkdtemp(prefix="tolvex-e2e-")
-        self.audit_log = os.path.join(self.folder, "display-audit.log") if self.display_audit else None
+        self.audit_log = (os.path.join(self.folder, "display-audit.log") if self.display_audit
+                          else None)
         self.display = Display(window_manager=self.window_manager, audit_log=self.audit_log)
         self.addCleanup(self.display.close)
         self.service = DemoService(self.folder, self.service_args)

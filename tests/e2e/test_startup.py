@@ -32,7 +32,7 @@ class DisplayConnectionTest(E2ETest):
         client = self.start_client()
         client.wait_page(lambda p: p["url"].startswith("http://127.0.0.1:%d/" % NODE_A),
                          what="first page on node A")
-        mine, events = set(), []
+        mine, events = set(), []  # the client's connection numbers; what happened to them
         with open(self.audit_log, encoding="utf-8", errors="replace") as f:
             for line in f:
                 connected = re.search(r"client (\d+) connected .*pid=(\d+)", line)
