@@ -413,7 +413,27 @@ class Client:
         return window[1]
 
     def wait_exit(self, timeout=30):
-        return self.proc.wait(timeout)
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the client did not end within %s s\n%s\n--- its output ---\n%s"
+                                 % (timeout, self.stacks(), self.output()[-3000:])) from None
+
+    def stacks(self):
+        """The running client's main thread, and its threads in the program's own code, as gdb
+        shows them."""
+        if not shutil.which("gdb"):
+            return "(no gdb for the threads' stacks)"
+        found = subprocess.run(["gdb", "-p", str(self.proc.pid), "-batch", "-nx",
+                                "-ex", "set pagination off", "-ex", "thread apply all bt 30"],
+                               capture_output=True, text=True, timeout=120).stdout
+        kept = []
+        for thread in found.split("\nThread ")[1:]:
+            frames = [l for l in thread.splitlines()[1:] if l.startswith("#")]
+            if thread.startswith("1 ") or any("/Browser/" in f or "/platform/" in f for f in frames):
+                kept.append("Thread " + thread.splitlines()[0] + "\n" + "\n".join(
+                    f[:220] for f in frames))
+        return "\n".join(kept)[-12000:]
 
     def kill(self):
         if self.proc.poll() is None:
