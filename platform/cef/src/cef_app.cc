@@ -126,7 +126,6 @@ bool Context::Initialize(const CefMainArgs& args, const CefSettings& settings,
     return false;
   }
 
-  PrepareUrlRequests();
   app_ = app;
   initialized_ = true;
   accepting_tasks_.store(true);

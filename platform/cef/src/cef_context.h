@@ -67,8 +67,6 @@ CefRefPtr<CefRequestContext> MakeGlobalContext(const CefSettings& settings);
 std::shared_ptr<Storage> StorageOf(CefRefPtr<CefRequestContext> context);
 bool PdfEnabledFor(CefRefPtr<CefRequestContext> context);
 
-// Gets what URL requests need ready off the main thread (engine start).
-void PrepareUrlRequests();
 // Ends running URL requests without callbacks (engine shutdown).
 void EndUrlRequests();
 

@@ -9,12 +9,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QSslError>
 #include <QUrl>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "src/cef_context.h"
@@ -32,7 +30,6 @@ class URLRequestImpl;
 struct NetState {
   QNetworkAccessManager* manager = nullptr;
   std::vector<CefRefPtr<URLRequestImpl>> live;
-  std::thread tls_loader;
 };
 
 NetState& Net() {
@@ -372,18 +369,8 @@ void OnAuthenticationRequired(QNetworkReply* reply, QAuthenticator* auth) {
 
 }  // namespace
 
-void PrepareUrlRequests() {
-  NetState& net = Net();
-  if (net.tls_loader.joinable()) return;
-  // Every request reads the TLS configuration, which loads the TLS libraries
-  // on first use: load them now, beside the engine's start, rather than on
-  // the main thread in the first request.
-  net.tls_loader = std::thread([] { QSslConfiguration::defaultConfiguration(); });
-}
-
 void EndUrlRequests() {
   NetState& net = Net();
-  if (net.tls_loader.joinable()) net.tls_loader.join();
   auto live = std::move(net.live);
   net.live.clear();
   for (auto& request : live) request->End();
