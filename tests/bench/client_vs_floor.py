@@ -13,8 +13,9 @@ Start-up, from launch: the page's request in the demo service's log ("first requ
 in the engine's DevTools listing with its title, polled every 20 ms ("first page"), and the
 page's last resource fetched (the last request of the start, node checks left out: "start-up").
 Memory: proportional set size summed over every process (smaps_rollup), 5 s after one page, then
-after five tabs (views). Prints each run, the medians and the ratios client / floor; with
---summary FILE it also writes the medians there as JSON.
+after five tabs (views). Prints each run, the medians and the ratios client / floor, and for
+start-up the quartiles of the ratios of the runs made one right after the other (the spread);
+with --summary FILE it also writes these there as JSON.
 """
 
 import os
@@ -156,8 +157,14 @@ def main():
     for index, key, what in ((1, "first_request", "first request"), (0, "first_page", "first page"),
                              (3, "startup", "start-up (last resource)")):
         c, f = median("client", 1, index), median("floor", 1, index)
-        figures[key] = {"client": c, "floor": f, "ratio": c / f}
-        print("%-26s client %.3f s   floor %.3f s   ratio %.3f" % (what, c, f, c / f))
+        # The ratios of the runs made one right after the other show the spread of the ratio.
+        pairs = sorted(a[index] / b[index]
+                       for a, b in zip(results[("client", 1)], results[("floor", 1)]))
+        low, high = (statistics.quantiles(pairs, n=4, method="inclusive")[0::2] if len(pairs) > 1
+                     else (pairs[0], pairs[0]))
+        figures[key] = {"client": c, "floor": f, "ratio": c / f, "pair_quartiles": [low, high]}
+        print("%-26s client %.3f s   floor %.3f s   ratio %.3f   (runs side by side: %.2f-%.2f)"
+              % (what, c, f, c / f, low, high))
     for views in (1, 5):
         c, f = median("client", views, 2), median("floor", views, 2)
         figures["pss_%d" % views] = {"client": c, "floor": f, "ratio": c / f}
