@@ -17,6 +17,9 @@ class PageTest(E2ETest):
         client = self.start_client(**kwargs)
         client.wait_page(lambda p: p["url"] == A, what="first page")
         wait_for(lambda: client.title() == "Tolvex Demo Home", what="window title")
+        # The tests act on the page as a user does once it is drawn: two of its frames.
+        client.evaluate(A, "new Promise(r => requestAnimationFrame("
+                           "() => requestAnimationFrame(() => r(true))))")
         return client
 
     def evaluate(self, client, url, expression):
