@@ -1,4 +1,4 @@
-// URL requests on Qt Network. Requests run on the main thread; the layer
+// URL requests on Qt Network. Everything runs on the main thread; the layer
 // holds each running request, and the request its client, until
 // OnRequestComplete has been delivered.
 #include "include/cef_urlrequest.h"
