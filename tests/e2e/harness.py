@@ -90,6 +90,23 @@ def wait_for(predicate, timeout=30.0, interval=0.1, what="condition"):
     raise AssertionError("timed out waiting for %s (last: %r)" % (what, last))
 
 
+def gdb_stacks(pid, keep=lambda header, frames: True):
+    """The stacks of a running process's threads that keep(header, frames) takes, as gdb shows
+    them."""
+    if not shutil.which("gdb"):
+        return "(no gdb for the threads' stacks)"
+    found = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx",
+                            "-ex", "set pagination off", "-ex", "thread apply all bt 30"],
+                           capture_output=True, text=True, timeout=120).stdout
+    kept = []
+    for thread in found.split("\nThread ")[1:]:
+        header = thread.splitlines()[0]
+        frames = [l for l in thread.splitlines()[1:] if l.startswith("#")]
+        if keep(header, frames):
+            kept.append("Thread " + header + "\n" + "\n".join(f[:220] for f in frames))
+    return "\n".join(kept)[-12000:]
+
+
 def descendants(pid):
     """Pids of every descendant process of pid."""
     children = {}
@@ -193,25 +210,46 @@ class Display:
         self.name = ":%d" % int(number)
         self.window_manager = None
         if window_manager:
-            self.start_window_manager()
+            try:
+                self.start_window_manager()
+            except BaseException:
+                self.close()
+                raise
 
     def env(self):
         return {"DISPLAY": self.name}
 
     def start_window_manager(self):
-        """openbox with its default configuration, in a HOME of its own."""
+        """openbox with its default configuration, in a HOME of its own. One that has not taken
+        the screen within 15 s is reported (its stack and output) and started once more."""
         self.wm_home = tempfile.mkdtemp(prefix="tolvex-openbox-")
         env = dict(os.environ, DISPLAY=self.name, HOME=self.wm_home,
                    XDG_CONFIG_HOME=os.path.join(self.wm_home, ".config"),
                    XDG_CACHE_HOME=os.path.join(self.wm_home, ".cache"))
-        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def running():
             out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
                                  text=True, env=env).stdout
             return "window id" in out
-        wait_for(running, 10, what="openbox")
+        for attempt in (1, 2):
+            log_path = os.path.join(self.wm_home, "openbox-%d.log" % attempt)
+            with open(log_path, "w") as log:
+                self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                                       stdout=log, stderr=subprocess.STDOUT)
+            try:
+                wait_for(running, 15, what="openbox")
+                return
+            except AssertionError:
+                ended = self.window_manager.poll()
+                report = "openbox had not taken the screen within 15 s (%s)\n%s\n--- its output ---\n%s" % (
+                    "ended with %s" % ended if ended is not None else "still running",
+                    gdb_stacks(self.window_manager.pid) if ended is None else "",
+                    open(log_path).read()[-3000:])
+                self.window_manager.kill()
+                self.window_manager.wait(10)
+                if attempt == 2:
+                    raise AssertionError(report) from None
+                sys.stderr.write(report + "\n--- openbox started once more ---\n")
 
     def close(self):
         if self.window_manager:
@@ -420,20 +458,9 @@ class Client:
                                  % (timeout, self.stacks(), self.output()[-3000:])) from None
 
     def stacks(self):
-        """The running client's main thread, and its threads in the program's own code, as gdb
-        shows them."""
-        if not shutil.which("gdb"):
-            return "(no gdb for the threads' stacks)"
-        found = subprocess.run(["gdb", "-p", str(self.proc.pid), "-batch", "-nx",
-                                "-ex", "set pagination off", "-ex", "thread apply all bt 30"],
-                               capture_output=True, text=True, timeout=120).stdout
-        kept = []
-        for thread in found.split("\nThread ")[1:]:
-            frames = [l for l in thread.splitlines()[1:] if l.startswith("#")]
-            if thread.startswith("1 ") or any("/Browser/" in f or "/platform/" in f for f in frames):
-                kept.append("Thread " + thread.splitlines()[0] + "\n" + "\n".join(
-                    f[:220] for f in frames))
-        return "\n".join(kept)[-12000:]
+        """The running client's main thread, and its threads in the program's own code."""
+        return gdb_stacks(self.proc.pid, lambda header, frames: header.startswith("1 ") or any(
+            "/Browser/" in f or "/platform/" in f for f in frames))
 
     def kill(self):
         if self.proc.poll() is None:
