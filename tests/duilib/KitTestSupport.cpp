@@ -86,6 +86,7 @@ void TestDlg::Notify(DuiLib::TNotifyUI& msg) {
 }
 
 LRESULT TestDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_PAINT) ++paints;
   if (uMsg == WM_CLOSE) {
     closeCodes.push_back(wParam);
     if (wParam == 0 && swallowCloseZero) return 0;

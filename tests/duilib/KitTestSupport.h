@@ -34,6 +34,7 @@ class TestDlg : public DuiLib::WindowImplBase {
   std::vector<WPARAM> closeCodes;
   bool swallowCloseZero = false;  // as the program does with WM_CLOSE wParam 0
   bool finalMessage = false;
+  int paints = 0;  // WM_PAINT messages handled
   AreaUI* area = nullptr;
 
   HWND CreateLikeProgram();

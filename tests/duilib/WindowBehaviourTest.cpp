@@ -35,6 +35,22 @@ TEST_F(SkinnedWindow, IsBorderlessAndSendsWindowInitOnceAfterTheFirstLayout) {
   EXPECT_EQ(std::count(dlg.notifications.begin(), dlg.notifications.end(), L"windowinit:bg"), 1);
 }
 
+TEST_F(SkinnedWindow, ChangesThatMoveControlsAreDrawnInOnePaint) {
+  kittest::Pump();
+  const RECT before = dlg.Find(L"tabNew")->GetPos();
+  dlg.paints = 0;
+  // As a page's title and a new tab do: a text changed in place, and a control
+  // added that moves the ones after it.
+  dlg.Find(L"editUrl")->SetText(L"http://example.test/");
+  auto* tabs = static_cast<DuiLib::CContainerUI*>(dlg.Find(L"uiTabs"));
+  auto* tab = new DuiLib::CButtonUI;
+  tab->SetFixedWidth(100);
+  ASSERT_TRUE(tabs->AddAt(tab, 0));
+  kittest::Pump();
+  EXPECT_EQ(dlg.Find(L"tabNew")->GetPos().left, before.left + 100 + 2);
+  EXPECT_EQ(dlg.paints, 1);
+}
+
 TEST_F(SkinnedWindow, CloseButtonClosesWithCodeOne) {
   const POINT c = dlg.Center(L"closebtn");
   dlg.Click(c.x, c.y);

@@ -71,7 +71,8 @@ class CPaintManagerUI {
   CControlUI* FindSubControlByPoint(CControlUI* pParent, POINT pt) const;
   CControlUI* FindSubControlByName(CControlUI* pParent, LPCTSTR pstrName) const;
 
-  void NeedUpdate() { m_bUpdateNeeded = true; }
+  // Asks for a layout before the next paint.
+  void NeedUpdate();
   void Invalidate();
   void Invalidate(RECT& rcItem);
   bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
@@ -169,6 +170,7 @@ class CPaintManagerUI {
   bool m_bMouseTracking = false;
   bool m_bMouseCapture = false;
   bool m_bCleanupPosted = false;
+  bool m_bLayoutPosted = false;
   SIZE m_szInitWindowSize{0, 0};
   SIZE m_szMinWindow{0, 0};
   SIZE m_szMaxWindow{0, 0};

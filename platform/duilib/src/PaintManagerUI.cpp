@@ -183,6 +183,22 @@ void CPaintManagerUI::SetInitSize(int cx, int cy) {
     ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
+void CPaintManagerUI::NeedUpdate() {
+  m_bUpdateNeeded = true;
+  // The layout runs as a posted message, which comes before the paint: what it
+  // moves is then drawn in that one paint, as on Windows, where a layout in
+  // WM_PAINT before BeginPaint widens the paint under way. A paint that comes
+  // first lays out itself. The first layout stays in the first paint.
+  if (m_bFirstLayout || m_bLayoutPosted || !m_hWndPaint || !winqt::HasApplication()) return;
+  m_bLayoutPosted = true;
+  std::weak_ptr<int> alive = m_alive;
+  winqt::PostToMainThread([this, alive] {
+    if (alive.expired()) return;
+    m_bLayoutPosted = false;
+    UpdateLayout();
+  });
+}
+
 void CPaintManagerUI::UpdateLayout() {
   for (int pass = 0; pass < 4 && m_pRoot && m_hWndPaint; ++pass) {
     if (!m_bUpdateNeeded && !m_pRoot->IsUpdateNeeded()) return;
