@@ -140,6 +140,9 @@ class CPaintManagerUI {
 
  private:
   void FlushDelayedCleanup();
+  // Sets the flag and runs work from the main thread's queue (while this
+  // manager lives), clearing the flag first.
+  void PostOnce(bool CPaintManagerUI::*flag, void (CPaintManagerUI::*work)());
   void SetHot(CControlUI* pControl, POINT pt, WPARAM wParam);
   void UpdateShadow();
 

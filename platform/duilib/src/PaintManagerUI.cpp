@@ -190,12 +190,16 @@ void CPaintManagerUI::NeedUpdate() {
   // WM_PAINT before BeginPaint widens the paint under way. A paint that comes
   // first lays out itself. The first layout stays in the first paint.
   if (m_bFirstLayout || m_bLayoutPosted || !m_hWndPaint || !winqt::HasApplication()) return;
-  m_bLayoutPosted = true;
+  PostOnce(&CPaintManagerUI::m_bLayoutPosted, &CPaintManagerUI::UpdateLayout);
+}
+
+void CPaintManagerUI::PostOnce(bool CPaintManagerUI::*flag, void (CPaintManagerUI::*work)()) {
+  this->*flag = true;
   std::weak_ptr<int> alive = m_alive;
-  winqt::PostToMainThread([this, alive] {
+  winqt::PostToMainThread([this, alive, flag, work] {
     if (alive.expired()) return;
-    m_bLayoutPosted = false;
-    UpdateLayout();
+    this->*flag = false;
+    (this->*work)();
   });
 }
 
@@ -384,13 +388,7 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl) {
     FlushDelayedCleanup();
     return;
   }
-  m_bCleanupPosted = true;
-  std::weak_ptr<int> alive = m_alive;
-  winqt::PostToMainThread([this, alive] {
-    if (alive.expired()) return;
-    m_bCleanupPosted = false;
-    FlushDelayedCleanup();
-  });
+  PostOnce(&CPaintManagerUI::m_bCleanupPosted, &CPaintManagerUI::FlushDelayedCleanup);
 }
 
 void CPaintManagerUI::FlushDelayedCleanup() {
