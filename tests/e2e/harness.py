@@ -241,10 +241,11 @@ class Display:
                 return
             except AssertionError:
                 ended = self.window_manager.poll()
-                report = "openbox had not taken the screen within 15 s (%s)\n%s\n--- its output ---\n%s" % (
-                    "ended with %s" % ended if ended is not None else "still running",
-                    gdb_stacks(self.window_manager.pid) if ended is None else "",
-                    open(log_path).read()[-3000:])
+                state = "ended with %s" % ended if ended is not None else "still running"
+                with open(log_path) as log:
+                    output = log.read()[-3000:]
+                report = "openbox had not taken the screen within 15 s (%s)\n%s\n--- its output ---\n%s" \
+                    % (state, gdb_stacks(self.window_manager.pid) if ended is None else "", output)
                 self.window_manager.kill()
                 self.window_manager.wait(10)
                 if attempt == 2:
