@@ -344,7 +344,12 @@ class Client:
             return []
 
     def wait_page(self, predicate, timeout=30, what="page"):
-        return wait_for(lambda: [p for p in self.pages() if predicate(p)], timeout, what=what)
+        try:
+            return wait_for(lambda: [p for p in self.pages() if predicate(p)], timeout, what=what)
+        except AssertionError as e:
+            if self.proc.poll() is not None:
+                raise
+            raise AssertionError("%s\n%s" % (e, self.stacks())) from None
 
     def page(self, predicate, timeout=30, what="page"):
         """A DevTools connection to the first page that predicate accepts."""
@@ -519,7 +524,9 @@ class E2ETest(unittest.TestCase):
         for client in self.clients:
             client.kill()
         result = getattr(self, "_outcome", None) and getattr(self._outcome, "result", None)
-        failed = result and any(t is self for t, _ in result.failures + result.errors)
+        # A failed subtest is listed as its own object, which names the test it belongs to.
+        failed = result and any(getattr(t, "test_case", t) is self
+                                for t, _ in result.failures + result.errors)
         if failed or os.environ.get("TOLVEX_E2E_KEEP"):
             for client in self.clients:
                 sys.stderr.write("--- client output (%s) ---\n%s\n" % (client.folder, client.output()[-4000:]))
