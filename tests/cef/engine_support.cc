@@ -6,7 +6,36 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "include/cef_app.h"
+
 namespace enginetest {
+namespace {
+
+class EngineApp : public CefApp {
+ public:
+  void OnBeforeCommandLineProcessing(const CefString& process_type,
+                                     CefRefPtr<CefCommandLine> command_line) override {
+    if (process_type.empty()) {
+      command_line->AppendSwitch("disable-gpu");
+      command_line->AppendSwitch("disable-gpu-compositing");
+    }
+  }
+
+ private:
+  IMPLEMENT_REFCOUNTING(EngineApp);
+};
+
+}  // namespace
+
+bool StartEngine(const std::string& cache_path) {
+  CefSettings settings;
+  settings.no_sandbox = 1;
+  settings.command_line_args_disabled = 1;
+  CefString(&settings.locale) = "zh-CN";
+  settings.log_severity = LOGSEVERITY_DISABLE;
+  if (!cache_path.empty()) CefString(&settings.cache_path) = cache_path;
+  return CefInitialize(CefMainArgs(), settings, new EngineApp(), nullptr);
+}
 
 PageServer::PageServer() {
   server_.listen(QHostAddress::LocalHost, 0);

@@ -1,5 +1,5 @@
-// Shared pieces of the real-engine tests: engine start-up for the whole
-// program, a loopback HTTP server and a bounded wait on the event loop.
+// Shared pieces of the real-engine tests: engine start-up, a loopback HTTP
+// server and a bounded wait on the event loop.
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +10,10 @@
 #include <string>
 
 namespace enginetest {
+
+// CefInitialize as the tests run the engine: no sandbox, no GPU, the client's
+// locale. An empty cache_path keeps the first profile in memory.
+bool StartEngine(const std::string& cache_path = std::string());
 
 // Serves fixed pages on 127.0.0.1: path -> full HTTP response.
 class PageServer {

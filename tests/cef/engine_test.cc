@@ -24,30 +24,9 @@
 
 namespace {
 
-class EngineApp : public CefApp {
- public:
-  void OnBeforeCommandLineProcessing(const CefString& process_type,
-                                     CefRefPtr<CefCommandLine> command_line) override {
-    if (process_type.empty()) {
-      command_line->AppendSwitch("disable-gpu");
-      command_line->AppendSwitch("disable-gpu-compositing");
-    }
-  }
-
- private:
-  IMPLEMENT_REFCOUNTING(EngineApp);
-};
-
 class EngineEnvironment : public testing::Environment {
  public:
-  void SetUp() override {
-    CefSettings settings;
-    settings.no_sandbox = 1;
-    settings.command_line_args_disabled = 1;
-    CefString(&settings.locale) = "zh-CN";
-    settings.log_severity = LOGSEVERITY_DISABLE;
-    ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, new EngineApp(), nullptr));
-  }
+  void SetUp() override { ASSERT_TRUE(enginetest::StartEngine()); }
   void TearDown() override { CefShutdown(); }
 };
 

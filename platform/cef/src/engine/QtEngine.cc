@@ -1,10 +1,12 @@
 // The engine on Qt WebEngine.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -28,6 +30,44 @@ namespace {
 std::vector<QPointer<QObject>>& PendingDeletions() {
   static std::vector<QPointer<QObject>> pending;
   return pending;
+}
+
+// A deleted disk profile's folder and its cache folder inside it.
+struct ClosingStore {
+  std::string folder;
+  std::string cache;
+};
+
+// The disk profiles deleted so far. The engine writes their stores (cookies, local storage) on
+// threads of its own after the profile object is gone, and closes their files when done.
+std::vector<ClosingStore>& ClosingStores() {
+  static std::vector<ClosingStore> stores;
+  return stores;
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() &&
+         path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+// Whether this process still has a file open in a deleted profile's stores (the cache aside,
+// which the engine keeps until its own end).
+bool StoreFilesOpen() {
+  if (ClosingStores().empty()) return false;
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return false;
+  bool open = false;
+  while (dirent* entry = readdir(fds)) {
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string path(target, static_cast<size_t>(n));
+    for (const auto& store : ClosingStores())
+      if (Inside(path, store.folder) && !Inside(path, store.cache)) open = true;
+  }
+  closedir(fds);
+  return open;
 }
 
 class QtProfile : public EngineProfile {
@@ -117,20 +157,37 @@ class QtEngine : public Engine {
 
   void Shutdown() override {
     FlushDeletions();
-    // The engine ends a profile's storage through tasks of its own (the cookie store's last
-    // commit among them): let them run while the engine still runs its threads.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 200);
+    // The engine ends a deleted profile's stores through tasks of its own (the cookie store's
+    // last commit among them) and closes their files when they are written. Left to the
+    // engine's own end at the application's exit, that commit is sometimes lost; so the engine
+    // runs on until the files are closed (some 20 ms), within a bound.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+      if (!StoreFilesOpen()) break;
+      usleep(2000);
+    } while (waited.elapsed() < kStoreCloseLimitMs);
   }
 
   void FlushDeletions() override {
     // Pages were queued before their profiles, so they go first.
     auto pending = std::move(PendingDeletions());
     PendingDeletions().clear();
-    for (auto& p : pending) delete p.data();
+    for (auto& p : pending) {
+      auto* profile = qobject_cast<QWebEngineProfile*>(p.data());
+      if (profile && !profile->isOffTheRecord()) {
+        ClosingStores().push_back(
+            {QDir(profile->persistentStoragePath()).canonicalPath().toStdString(),
+             QDir(profile->cachePath()).canonicalPath().toStdString()});
+      }
+      delete p.data();
+    }
   }
 
  private:
+  static constexpr qint64 kStoreCloseLimitMs = 2000;
   std::string locale_;
 };
 
