@@ -343,11 +343,13 @@ class Client:
         except Exception:
             return []
 
-    def wait_page(self, predicate, timeout=30, what="page"):
+    def wait_page(self, predicate, timeout=30, what="page", report=True):
+        """The pages that predicate accepts; a time-out while the client runs reports its stacks
+        unless report is false (a wait that is tried again)."""
         try:
             return wait_for(lambda: [p for p in self.pages() if predicate(p)], timeout, what=what)
         except AssertionError as e:
-            if self.proc.poll() is not None:
+            if not report or self.proc.poll() is not None:
                 raise
             raise AssertionError("%s\n%s" % (e, self.stacks())) from None
 
@@ -376,10 +378,11 @@ class Client:
                     page.evaluate("location.href = %r" % url)
                 finally:
                     page.close()
+            last = attempt == tries - 1
             try:
-                return self.wait_page(lambda p: p["url"] == url, 10, what=url)
+                return self.wait_page(lambda p: p["url"] == url, 10, what=url, report=last)
             except AssertionError:
-                if attempt == tries - 1:
+                if last:
                     raise
 
     def message_boxes(self):
