@@ -2,6 +2,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -57,14 +59,17 @@ bool StoreFilesOpen() {
   DIR* fds = opendir("/proc/self/fd");
   if (!fds) return false;
   bool open = false;
-  while (dirent* entry = readdir(fds)) {
+  while (!open) {
+    dirent* entry = readdir(fds);
+    if (!entry) break;
     char target[4096];
     const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    const ssize_t n = readlink(link.c_str(), target, sizeof target);
     if (n <= 0) continue;
     const std::string path(target, static_cast<size_t>(n));
-    for (const auto& store : ClosingStores())
-      if (Inside(path, store.folder) && !Inside(path, store.cache)) open = true;
+    open = std::any_of(ClosingStores().begin(), ClosingStores().end(), [&](const ClosingStore& s) {
+      return Inside(path, s.folder) && !Inside(path, s.cache);
+    });
   }
   closedir(fds);
   return open;
@@ -178,9 +183,12 @@ class QtEngine : public Engine {
     for (auto& p : pending) {
       auto* profile = qobject_cast<QWebEngineProfile*>(p.data());
       if (profile && !profile->isOffTheRecord()) {
-        ClosingStores().push_back(
-            {QDir(profile->persistentStoragePath()).canonicalPath().toStdString(),
-             QDir(profile->cachePath()).canonicalPath().toStdString()});
+        ClosingStore store{QDir(profile->persistentStoragePath()).canonicalPath().toStdString(),
+                           QDir(profile->cachePath()).canonicalPath().toStdString()};
+        auto& stores = ClosingStores();
+        if (std::none_of(stores.begin(), stores.end(),
+                         [&](const ClosingStore& s) { return s.folder == store.folder; }))
+          stores.push_back(std::move(store));
       }
       delete p.data();
     }
