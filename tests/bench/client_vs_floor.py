@@ -12,6 +12,10 @@ Runs alternate client, floor, client, floor ... on one Xvfb display and one demo
 Start-up, from launch: the page's request in the demo service's log ("first request"), the page
 in the engine's DevTools listing with its title, polled every 20 ms ("first page"), and the
 page's last resource fetched (the last request of the start, node checks left out: "start-up").
+"On screen": the moment the page's heading is drawn on the display, as the user sees it: the
+first run of each program, once its page has settled, finds the heading on the screen and keeps
+its pixels; the later runs watch that part of the screen from the launch (tolvex_screen_wait,
+built beside the floor) until it shows them.
 Memory: proportional set size summed over every process (smaps_rollup), 5 s after one page, then
 after five tabs (views). Prints each run, the medians and the ratios client / floor, and for
 start-up the quartiles of the ratios of the runs made one right after the other (the spread);
@@ -65,7 +69,50 @@ def last_resource_after(service, since):
     return max(times) if times else None
 
 
-def run_floor(floor, folder, display, service, views):
+class Screen:
+    """Watches the display for the page's heading (its colour is the demo page's text colour)."""
+
+    TEXT = ("34", "34", "51")
+
+    def __init__(self, tool, display, folder):
+        self.tool, self.folder = tool, folder
+        self.env = dict(os.environ)
+        self.env["DISPLAY"] = display.name
+        self.found = {}  # kind -> (rectangle, reference file), or None when not found
+
+    def watch(self, kind):
+        """Started just before the launch; None until the kind's heading has been found."""
+        if not self.found.get(kind):
+            return None
+        rect, ref = self.found[kind]
+        return subprocess.Popen([self.tool, "wait"] + rect + [ref, "30"], env=self.env,
+                                stdout=subprocess.PIPE, text=True)
+
+    def settled(self, kind):
+        """Called once the page has been drawn: the first time, finds and keeps the heading."""
+        if kind in self.found:
+            return
+        self.found[kind] = None
+        out = subprocess.run([self.tool, "find"] + list(self.TEXT), env=self.env,
+                             capture_output=True, text=True)
+        rect = out.stdout.split()
+        if out.returncode != 0 or len(rect) != 4:
+            print("(%s: the page's heading was not found on the screen)" % kind)
+            return
+        ref = os.path.join(self.folder, "%s-heading.raw" % kind)
+        if subprocess.run([self.tool, "dump"] + rect + [ref], env=self.env).returncode == 0:
+            self.found[kind] = (rect, ref)
+
+    @staticmethod
+    def seen(watcher, launched):
+        """Seconds from the launch to the heading on the screen, or None."""
+        if not watcher:
+            return None
+        out = watcher.communicate()[0].split()
+        return float(out[0]) - launched if watcher.returncode == 0 and out else None
+
+
+def run_floor(floor, folder, display, service, views, screen):
     devtools = free_port()
     env = dict(os.environ)
     env.update(display.env())
@@ -74,6 +121,7 @@ def run_floor(floor, folder, display, service, views):
     env.pop("QT_QPA_PLATFORM", None)
     for d in ("home", "tmp"):
         os.makedirs(os.path.join(folder, d), exist_ok=True)
+    watcher = screen.watch("floor") if views == 1 else None
     launched = time.time()
     proc = subprocess.Popen([floor, A, str(views), str(int(DWELL * 1000))], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -87,13 +135,18 @@ def run_floor(floor, folder, display, service, views):
         requested = wait_for(lambda: first_request_after(service, launched), 5) - launched
         time.sleep(SETTLE)
         last = last_resource_after(service, launched) - launched if views == 1 else shown
-        return shown, requested, pss_mib(proc.pid), last
+        if views == 1:
+            screen.settled("floor")
+        return shown, requested, pss_mib(proc.pid), last, Screen.seen(watcher, launched)
     finally:
         os.killpg(proc.pid, 9)
         proc.wait(10)
+        if watcher and watcher.poll() is None:
+            watcher.kill()
 
 
-def run_client(folder, display, service, views):
+def run_client(folder, display, service, views, screen):
+    watcher = screen.watch("client") if views == 1 else None
     launched = time.time()
     client = harness.Client(folder, display, start_url=A)
     client.display_name = display.name
@@ -104,17 +157,20 @@ def run_client(folder, display, service, views):
         requested = wait_for(lambda: first_request_after(service, launched), 5) - launched
         if views == 1:
             time.sleep(SETTLE)
+            screen.settled("client")
             return shown, requested, pss_mib(client.proc.pid), \
-                last_resource_after(service, launched) - launched
+                last_resource_after(service, launched) - launched, Screen.seen(watcher, launched)
         for k in range(1, views):
             time.sleep(DWELL)
             client.click(new_tab_center(k))
             wait_for(lambda: len([p for p in client.pages() if p["title"] == TITLE]) == k + 1, 30,
                      what="tab %d" % k)
         time.sleep(SETTLE)
-        return shown, requested, pss_mib(client.proc.pid), shown
+        return shown, requested, pss_mib(client.proc.pid), shown, None
     finally:
         client.kill()
+        if watcher and watcher.poll() is None:
+            watcher.kill()
 
 
 def main():
@@ -127,6 +183,7 @@ def main():
     root = tempfile.mkdtemp(prefix="tolvex-bench-")
     display = harness.Display()
     service = harness.DemoService(root)
+    screen = Screen(os.path.join(os.path.dirname(floor), "tolvex_screen_wait"), display, root)
     results = {(kind, views): [] for kind in ("client", "floor") for views in (1, 5)}
     try:
         for i in range(runs):
@@ -138,28 +195,35 @@ def main():
                     os.makedirs(folder)
                     time.sleep(0.5)
                     if kind == "client":
-                        r = run_client(folder, display, service, views)
+                        r = run_client(folder, display, service, views, screen)
                     else:
-                        r = run_floor(floor, folder, display, service, views)
+                        r = run_floor(floor, folder, display, service, views, screen)
                     results[(kind, views)].append(r)
                     print("run %d %-6s %d view(s): first request %.3f s, first page %.3f s, "
-                          "start-up %.3f s, PSS %.0f MiB"
-                          % (i + 1, kind, views, r[1], r[0], r[3], r[2]), flush=True)
+                          "start-up %.3f s, %sPSS %.0f MiB"
+                          % (i + 1, kind, views, r[1], r[0], r[3],
+                             "on screen %.3f s, " % r[4] if r[4] is not None else "", r[2]),
+                          flush=True)
     finally:
         service.close()
         display.close()
 
     def median(kind, views, index):
-        return statistics.median(r[index] for r in results[(kind, views)])
+        return statistics.median(r[index] for r in results[(kind, views)] if r[index] is not None)
 
     figures = {}
     print()
     for index, key, what in ((1, "first_request", "first request"), (0, "first_page", "first page"),
-                             (3, "startup", "start-up (last resource)")):
-        c, f = median("client", 1, index), median("floor", 1, index)
+                             (3, "startup", "start-up (last resource)"),
+                             (4, "on_screen", "page on screen")):
         # The ratios of the runs made one right after the other show the spread of the ratio.
         pairs = sorted(a[index] / b[index]
-                       for a, b in zip(results[("client", 1)], results[("floor", 1)]))
+                       for a, b in zip(results[("client", 1)], results[("floor", 1)])
+                       if a[index] is not None and b[index] is not None)
+        if not pairs:
+            print("%-26s not measured" % what)
+            continue
+        c, f = median("client", 1, index), median("floor", 1, index)
         low, high = (statistics.quantiles(pairs, n=4, method="inclusive")[0::2] if len(pairs) > 1
                      else (pairs[0], pairs[0]))
         figures[key] = {"client": c, "floor": f, "ratio": c / f, "pair_quartiles": [low, high]}
