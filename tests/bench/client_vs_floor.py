@@ -70,7 +70,8 @@ def last_resource_after(service, since):
 
 
 class Screen:
-    """Watches the display for the page's heading (its colour is the demo page's text colour)."""
+    """Watches the display for the page's heading, in the demo page's text colour (#223,
+    tests/servers/demo_service.py)."""
 
     TEXT = ("34", "34", "51")
 
