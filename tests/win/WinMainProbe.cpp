@@ -1,9 +1,25 @@
 // A program entered through the layer's main(): checks what wWinMain gets.
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "win_qt.h"
 #include "windows.h"
+
+namespace {
+
+// The size of the process's descriptor table, as the kernel reports it.
+int DescriptorTableSize() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("FDSize:", 0) == 0) return std::stoi(line.substr(7));
+  return 0;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE prev, LPWSTR cmdLine, int showCmd) {
   const std::wstring line = cmdLine;
@@ -30,5 +46,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE prev, LPWSTR cmdLine, int show
   wchar_t exe[MAX_PATH] = {};
   const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
   check(n > 0 && std::wstring(exe).ends_with(L"/win_main_probe"), "module file name");
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  const int reserved = limit.rlim_cur < 512 ? static_cast<int>(limit.rlim_cur) : 512;
+  check(DescriptorTableSize() >= reserved, "descriptor table grown at entry");
+  check(fcntl(reserved - 1, F_GETFD) == -1, "no descriptor left open by it");
   return ok ? 0 : 1;
 }

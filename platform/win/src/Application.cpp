@@ -1,5 +1,8 @@
 #include "Application.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -56,6 +59,19 @@ Arguments& Args() {
 }  // namespace
 
 namespace winapp {
+
+int ReserveDescriptors(int count) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur < static_cast<rlim_t>(count))
+    count = static_cast<int>(limit.rlim_cur);
+  // A descriptor at the table's last slot makes the kernel size the table for it; the table
+  // keeps its size when the descriptor is closed.
+  const int fd = count > 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, count - 1) : -1;
+  if (fd < 0) return 0;
+  close(fd);
+  return count;
+}
 
 std::wstring Widen(const std::string& utf8) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),

@@ -11,5 +11,8 @@ std::wstring JoinCommandLine(int argc, char** argv, int from);
 // Converts UTF-8 to a wide string (invalid bytes become U+FFFD).
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& wide);
+// Grows the process's descriptor table to hold at least `count` descriptors
+// (bounded by the open-file limit); returns the size it holds.
+int ReserveDescriptors(int count);
 
 }  // namespace winapp
