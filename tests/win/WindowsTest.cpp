@@ -206,6 +206,7 @@ TEST_F(Windows, ContentWidgetFillsItsWindowAndCanBeTakenOut) {
 
 TEST_F(Windows, CloseRequestsGoThroughSysCommandAndTheProcedureDecides) {
   HWND hwnd = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+  Flush();
   bool swallowClose = true;
   handler = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (m == WM_CLOSE && swallowClose) return 0;
@@ -272,9 +273,40 @@ TEST_F(Windows, PlacementAndCoordinates) {
   EXPECT_EQ(Of(top, WM_SIZE).back().lParam, MAKELPARAM(400, 250));
 }
 
+TEST_F(Windows, ANewWindowReachesTheScreenOnceTheTaskIsDoneWhereTheTaskLeftIt) {
+  // Shown, moved and resized in one task: the window system gets the window once, at the end.
+  HWND shown = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+  SetWindowPos(shown, nullptr, 40, 30, 220, 160, SWP_NOZORDER);
+  QWidget* widget = winqt::WidgetFromHwnd(shown);
+  EXPECT_TRUE(IsWindowVisible(shown));
+  EXPECT_FALSE(widget->testAttribute(Qt::WA_WState_Created)) << "no native window yet";
+  // Shown and hidden again in one task: it never reaches the screen.
+  HWND flashed = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+  ShowWindow(flashed, SW_HIDE);
+  // Shown minimised: it reaches the window system minimised.
+  HWND minimised = Create(WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+  ShowWindow(minimised, SW_SHOWMINIMIZED);
+  Flush();
+  EXPECT_TRUE(IsIconic(minimised));
+  EXPECT_TRUE(winqt::WidgetFromHwnd(minimised)->windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(widget->isVisible());
+  EXPECT_EQ(widget->geometry(), QRect(40, 30, 220, 160));
+  EXPECT_FALSE(winqt::WidgetFromHwnd(flashed)->isVisible());
+  EXPECT_FALSE(IsWindowVisible(flashed));
+  // Once on the screen, a window shows and hides at once.
+  ShowWindow(shown, SW_HIDE);
+  EXPECT_FALSE(widget->isVisible());
+  ShowWindow(shown, SW_SHOW);
+  EXPECT_TRUE(widget->isVisible());
+  DestroyWindow(shown);
+  DestroyWindow(flashed);
+  DestroyWindow(minimised);
+}
+
 TEST_F(Windows, SetParentMovesAChildIntoAnotherWindow) {
   HWND hidden = Create(WS_OVERLAPPEDWINDOW, 0, 0, 1, 1);
   HWND popup = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 300);
+  Flush();  // a new window reaches the screen once the task is done
   HWND child = Create(WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hidden);
   EXPECT_FALSE(IsWindowVisible(child));
   EXPECT_EQ(SetParent(child, popup), hidden);

@@ -127,10 +127,7 @@ void HostWidget::paintEvent(QPaintEvent* e) {
 void HostWidget::resizeEvent(QResizeEvent* e) {
   WindowObject* w = WindowTable::Get().Find(hwnd_);
   if (!w) return;
-  if (w->content) {
-    w->content->setGeometry(0, 0, e->size().width(), e->size().height());
-    w->content->setVisible(!e->size().isEmpty());
-  }
+  winwin::FitContent(w, e->size());
   winwin::ReportSize(w, e->size());
 }
 

@@ -167,9 +167,7 @@ void SetContentWidget(HWND hwnd, QWidget* content) {
   w->widget->setFocusProxy(content);
   if (!content) return;
   content->setParent(w->widget);
-  content->setGeometry(0, 0, w->widget->width(), w->widget->height());
-  // A window sized to nothing does not show its content: the engine then stops drawing it.
-  content->setVisible(!w->widget->size().isEmpty());
+  winwin::FitContent(w, w->widget->size());
 }
 
 }  // namespace winqt

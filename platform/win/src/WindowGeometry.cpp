@@ -35,12 +35,7 @@ QScreen* ScreenOf(const WindowObject* w) {
   return QGuiApplication::primaryScreen();
 }
 
-void Show(WindowObject* w, bool activate) {
-  if (w->style & WS_VISIBLE) return;
-  const HWND hwnd = w->hwnd;
-  SendMessageW(hwnd, WM_SHOWWINDOW, TRUE, 0);
-  if (!(w = WindowTable::Get().Find(hwnd))) return;
-  w->style |= WS_VISIBLE;
+void ShowNow(WindowObject* w, bool activate) {
   w->widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
   if (w->iconic) winwin::RequestMinimized(w, true);
   w->widget->show();
@@ -49,6 +44,30 @@ void Show(WindowObject* w, bool activate) {
     w->widget->raise();
     w->widget->activateWindow();
   }
+}
+
+void Show(WindowObject* w, bool activate) {
+  if (w->style & WS_VISIBLE) return;
+  const HWND hwnd = w->hwnd;
+  SendMessageW(hwnd, WM_SHOWWINDOW, TRUE, 0);
+  if (!(w = WindowTable::Get().Find(hwnd))) return;
+  w->style |= WS_VISIBLE;
+  if (w->IsChild() || w->widget->testAttribute(Qt::WA_WState_Created)) return ShowNow(w, activate);
+  // A new top-level window reaches the screen once the program's task is done, as on Windows,
+  // where it is drawn then: it is mapped once, where and as large as the task left it (centred,
+  // maximised), not mapped and then moved and resized.
+  w->showActivates = activate;
+  if (w->showPending) return;
+  w->showPending = true;
+  QMetaObject::invokeMethod(
+      w->widget,
+      [hwnd] {
+        WindowObject* w = WindowTable::Get().Find(hwnd);
+        if (!w || !w->showPending) return;
+        w->showPending = false;
+        if ((w->style & WS_VISIBLE) && !w->widget->isVisible()) ShowNow(w, w->showActivates);
+      },
+      Qt::QueuedConnection);
 }
 
 void Hide(WindowObject* w) {
@@ -116,6 +135,12 @@ QPoint ClientOrigin(const WindowObject* w) {
   return p;
 }
 
+void FitContent(WindowObject* w, QSize size) {
+  if (!w->content) return;
+  w->content->setGeometry(0, 0, size.width(), size.height());
+  w->content->setVisible(!size.isEmpty());
+}
+
 void ReportSize(WindowObject* w, QSize size) {
   const int type = w->iconic ? SIZE_MINIMIZED : w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED;
   if (size == w->lastSize && type == w->lastSizeType) return;
@@ -159,13 +184,15 @@ void ApplyGeometry(WindowObject* w, const QRect& requested) {
   const HWND hwnd = w->hwnd;
   w->widget->setGeometry(r);
   if (!(w = WindowTable::Get().Find(hwnd))) return;
-  if (w->content) w->content->setGeometry(0, 0, size.width(), size.height());
+  FitContent(w, size);
   ReportMove(w, r.topLeft());
   if ((w = WindowTable::Get().Find(hwnd))) ReportSize(w, size);
 }
 
 void RequestMinimized(WindowObject* w, bool minimized) {
   QWidget* widget = w->widget;
+  // A window whose first showing is still to come gets its state then (ShowNow).
+  if (w->showPending) return;
   const Qt::WindowStates state = widget->windowState();
   if (((state & Qt::WindowMinimized) != 0) == minimized) return;
   if (widget->windowHandle() && widget->windowHandle()->handle()) {

@@ -23,6 +23,9 @@ Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle);
 QPoint ClientOrigin(const WindowObject* w);
 // Sends WM_SIZE / WM_MOVE when the value or the size type changed.
 void ReportSize(WindowObject* w, QSize size);
+// The content widget fills its window and is hidden while the window has no size (the engine
+// then stops drawing it).
+void FitContent(WindowObject* w, QSize size);
 void ReportMove(WindowObject* w, QPoint pos);
 // Moves and sizes a window (rect in its parent's client coordinates, or
 // on the screen for a top-level window) and reports the change.

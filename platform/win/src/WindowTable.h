@@ -47,6 +47,9 @@ struct WindowObject {
   bool destroying = false;
   // Minimised states asked of the window system whose echo may still come.
   std::deque<bool> minimizeRequests;
+  // A first showing put off to the end of the task, and whether it activates.
+  bool showPending = false;
+  bool showActivates = false;
 
   // Last WM_SIZE / WM_MOVE values sent, to send each change once.
   QSize lastSize{-1, -1};
