@@ -287,12 +287,12 @@ TEST_F(Windows, ANewWindowReachesTheScreenOnceTheTaskIsDoneWhereTheTaskLeftIt) {
   HWND minimised = Create(WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
   ShowWindow(minimised, SW_SHOWMINIMIZED);
   Flush();
-  EXPECT_TRUE(IsIconic(minimised));
-  EXPECT_TRUE(winqt::WidgetFromHwnd(minimised)->windowState() & Qt::WindowMinimized);
   EXPECT_TRUE(widget->isVisible());
   EXPECT_EQ(widget->geometry(), QRect(40, 30, 220, 160));
   EXPECT_FALSE(winqt::WidgetFromHwnd(flashed)->isVisible());
   EXPECT_FALSE(IsWindowVisible(flashed));
+  EXPECT_TRUE(IsIconic(minimised));
+  EXPECT_TRUE(winqt::WidgetFromHwnd(minimised)->windowState() & Qt::WindowMinimized);
   // Once on the screen, a window shows and hides at once.
   ShowWindow(shown, SW_HIDE);
   EXPECT_FALSE(widget->isVisible());

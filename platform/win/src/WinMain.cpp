@@ -6,7 +6,7 @@
 #include "windows.h"
 
 int main(int argc, char** argv) {
-  // The kernel grows a shared descriptor table only after an RCU grace period (10-20 ms) in the
+  // The kernel grows a shared descriptor table only after an RCU grace period (some 10-30 ms) in the
   // thread that opens past its end: the engine's threads and the main thread's page loads open
   // sockets and pipes. Grown now, while the process has one thread, it costs nothing.
   winapp::ReserveDescriptors(512);
