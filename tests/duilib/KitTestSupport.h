@@ -25,7 +25,12 @@ void Pump(int rounds = 5);
 // The browser area stand-in: a plain control of class "BrowserUI".
 class AreaUI : public DuiLib::CControlUI {
  public:
+  int placed = 0;  // SetPos calls
   LPCTSTR GetClass() const override { return L"BrowserUI"; }
+  void SetPos(RECT rc, bool bNeedInvalidate) override {
+    ++placed;
+    DuiLib::CControlUI::SetPos(rc, bNeedInvalidate);
+  }
 };
 
 class TestDlg : public DuiLib::WindowImplBase {

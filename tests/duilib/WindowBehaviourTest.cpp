@@ -51,6 +51,44 @@ TEST_F(SkinnedWindow, ChangesThatMoveControlsAreDrawnInOnePaint) {
   EXPECT_EQ(dlg.paints, 1);
 }
 
+TEST_F(SkinnedWindow, ALayoutRedoesOnlyTheShownControlsThatChanged) {
+  kittest::Pump();
+  ASSERT_NE(dlg.area, nullptr);
+  // The node list as the program keeps it: hidden, and filled when the list arrives.
+  dlg.Find(L"uiNodes")->SetVisible(false);
+  auto* combo = static_cast<DuiLib::CComboUI*>(dlg.Find(L"comboNodes"));
+  combo->SetVisible(false);
+  kittest::Pump();
+  dlg.paints = 0;
+  dlg.area->placed = 0;
+  auto* node = new DuiLib::CListLabelElementUI;
+  node->SetText(L"node A");
+  ASSERT_TRUE(combo->Add(node));
+  combo->NeedParentUpdate();
+  kittest::Pump();
+  EXPECT_EQ(dlg.paints, 0) << "nothing shown has changed";
+
+  // A tab added: the tab strip is laid out and drawn again, the browser area is not moved.
+  auto* tabs = static_cast<DuiLib::CContainerUI*>(dlg.Find(L"uiTabs"));
+  auto* tab = new DuiLib::CButtonUI;
+  tab->SetFixedWidth(100);
+  ASSERT_TRUE(tabs->AddAt(tab, 0));
+  kittest::Pump();
+  EXPECT_EQ(tab->GetPos().right - tab->GetPos().left, 100);
+  EXPECT_EQ(dlg.paints, 1);
+  EXPECT_EQ(dlg.area->placed, 0);
+
+  // A new size lays out the whole window.
+  RECT rc{};
+  ::GetClientRect(dlg.GetHWND(), &rc);
+  const LONG right = dlg.area->GetPos().right;
+  ::SetWindowPos(dlg.GetHWND(), nullptr, 0, 0, rc.right - 40, rc.bottom - 40,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  kittest::Pump();
+  EXPECT_GT(dlg.area->placed, 0);
+  EXPECT_EQ(dlg.area->GetPos().right, right - 40);
+}
+
 TEST_F(SkinnedWindow, CloseButtonClosesWithCodeOne) {
   const POINT c = dlg.Center(L"closebtn");
   dlg.Click(c.x, c.y);

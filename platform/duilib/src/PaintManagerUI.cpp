@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <vector>
 
 #include "ControlUI.h"
 #include "ResourceStore.h"
@@ -203,6 +204,15 @@ void CPaintManagerUI::PostOnce(bool CPaintManagerUI::*flag, void (CPaintManagerU
   });
 }
 
+namespace {
+
+bool CollectUpdateNeeded(CControlUI* control, void* found) {
+  if (control->IsUpdateNeeded()) static_cast<std::vector<CControlUI*>*>(found)->push_back(control);
+  return false;
+}
+
+}  // namespace
+
 void CPaintManagerUI::UpdateLayout() {
   for (int pass = 0; pass < 4 && m_pRoot && m_hWndPaint; ++pass) {
     if (!m_bUpdateNeeded && !m_pRoot->IsUpdateNeeded()) return;
@@ -210,7 +220,18 @@ void CPaintManagerUI::UpdateLayout() {
     ::GetClientRect(m_hWndPaint, &rc);
     if (rc.right <= rc.left || rc.bottom <= rc.top) return;
     m_bUpdateNeeded = false;
-    m_pRoot->SetPos(rc, true);
+    const RECT root = m_pRoot->GetPos();
+    if (m_pRoot->IsUpdateNeeded() || root.left != rc.left || root.top != rc.top ||
+        root.right != rc.right || root.bottom != rc.bottom) {
+      m_pRoot->SetPos(rc, true);
+    } else {
+      // Only the shown controls that asked are laid out again, in place, parents first: a
+      // change in one container, or in a hidden part, leaves the rest as it is and undrawn.
+      std::vector<CControlUI*> found;
+      m_pRoot->FindControl(&CollectUpdateNeeded, &found, UIFIND_VISIBLE | UIFIND_ME_FIRST);
+      for (CControlUI* control : found)
+        if (control->IsUpdateNeeded()) control->SetPos(control->GetPos(), true);
+    }
     if (m_bFirstLayout) {
       m_bFirstLayout = false;
       SendNotify(m_pRoot, DUI_MSGTYPE_WINDOWINIT, 0, 0, false);
