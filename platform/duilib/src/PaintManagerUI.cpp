@@ -221,8 +221,7 @@ void CPaintManagerUI::UpdateLayout() {
     if (rc.right <= rc.left || rc.bottom <= rc.top) return;
     m_bUpdateNeeded = false;
     const RECT root = m_pRoot->GetPos();
-    if (m_pRoot->IsUpdateNeeded() || root.left != rc.left || root.top != rc.top ||
-        root.right != rc.right || root.bottom != rc.bottom) {
+    if (m_pRoot->IsUpdateNeeded() || !::EqualRect(&root, &rc)) {
       m_pRoot->SetPos(rc, true);
     } else {
       // Only the shown controls that asked are laid out again, in place, parents first: a
