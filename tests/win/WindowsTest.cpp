@@ -459,6 +459,58 @@ TEST_F(Windows, PaintMessageDrawsThroughThePainterOfBeginPaint) {
   EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
 }
 
+TEST_F(Windows, OnlyAWindowWhoseClassHasABackgroundBrushIsErasedBeforeItsPaint) {
+  static constexpr const wchar_t* kBrushed = L"WinTestBrushedWindow";
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &WinTest::Proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kBrushed;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(6));  // a system colour's brush
+  RegisterClassExW(&wc);
+  struct Case {
+    const wchar_t* cls;
+    DWORD style;
+    bool erased;
+  };
+  const Case cases[] = {
+      {kClass, WS_POPUP, false},
+      {kClass, WS_OVERLAPPEDWINDOW, false},
+      {kBrushed, WS_POPUP, true},
+  };
+  for (const Case& c : cases) {
+    // The window is painted green all over; a later paint of a part of it draws nothing.
+    bool fill = true;
+    int paints = 0;
+    handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m != WM_PAINT) return std::nullopt;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      if (fill)
+        if (QPainter* p = winqt::PainterFromHdc(dc)) p->fillRect(0, 0, 40, 30, Qt::green);
+      ++paints;
+      EndPaint(h, &ps);
+      return 0;
+    };
+    HWND hwnd = CreateWindowExW(0, c.cls, L"test", c.style | WS_VISIBLE, 0, 0, 40, 30, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    created.push_back(hwnd);
+    ASSERT_TRUE(PumpUntil([&] { return paints > 0; }));
+    Flush();
+    fill = false;
+    const int before = paints;
+    const RECT part{10, 10, 20, 20};
+    InvalidateRect(hwnd, &part, FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return paints > before; }));
+    QWidget* widget = winqt::WidgetFromHwnd(hwnd);
+    const QImage shot = widget->screen()->grabWindow(widget->winId()).toImage();
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_EQ(shot.pixelColor(15, 15) != QColor(Qt::green), c.erased) << c.style;
+    DestroyWindow(hwnd);
+  }
+}
+
 TEST_F(Windows, InvalidatingWhatThePaintCoversBeforeBeginPaintAsksForNoOtherPaint) {
   HWND hwnd = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 40, 30);
   struct Case {

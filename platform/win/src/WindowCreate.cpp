@@ -112,6 +112,11 @@ WindowObject* Find(HWND hwnd) {
   return w;
 }
 
+void ApplyBackground(WindowObject* w) {
+  const bool erased = w->IsChild() || (w->exStyle & WS_EX_LAYERED) || (w->cls && w->cls->background);
+  w->widget->setAttribute(Qt::WA_OpaquePaintEvent, !erased);
+}
+
 Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
   Qt::WindowFlags f = Qt::Window | Qt::FramelessWindowHint;
   if (exStyle & WS_EX_TOOLWINDOW) f |= Qt::Tool;
@@ -256,6 +261,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     w->widget = new HostWidget(hwnd, parentObj ? parentObj->widget : nullptr, TopLevelFlags(style, exStyle));
     if (exStyle & WS_EX_LAYERED) w->widget->setAttribute(Qt::WA_TranslucentBackground);
   }
+  winwin::ApplyBackground(w);
   w->widget->hide();
   if (style & WS_DISABLED) w->widget->setEnabled(false);
   if (cls->cursor && cls->cursor->cursorShape >= 0)

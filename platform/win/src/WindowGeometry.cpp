@@ -388,6 +388,7 @@ HWND WINAPI SetParent(HWND child, HWND newParent) {
     w->widget->setParent(nullptr, TopLevelFlags(w->style, w->exStyle));
     w->widget->move(screen);
   }
+  winwin::ApplyBackground(w);
   if (p) w->widget->move(pos);
   w->widget->resize(size);
   if (w->style & WS_VISIBLE) {

@@ -19,6 +19,10 @@ WindowObject* Find(HWND hwnd);
 // Qt flags of a top-level window with these styles.
 Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle);
 
+// A top-level window whose class has no background brush is not erased before
+// its paint, which covers it, as on Windows; Qt erases the others.
+void ApplyBackground(WindowObject* w);
+
 // Client origin in screen coordinates.
 QPoint ClientOrigin(const WindowObject* w);
 // Sends WM_SIZE / WM_MOVE when the value or the size type changed.
