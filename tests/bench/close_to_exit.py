@@ -4,15 +4,18 @@ check hangs.
 
 Usage: tests/bench/close_to_exit.py <tolvex executable> [runs] [--summary FILE]
 
-Each run starts the demo service and the client on node A and waits for the page. Idle: the click
-comes once the page is shown and no check is under way. While a check hangs: node A holds every
+Each run starts the demo service and the client on node A and waits for the page. The pointer is
+put on the close button first; the time runs from the start of the click to the process's end.
+Idle: the click comes once the page is shown and no check is under way. While a check hangs: node A holds every
 connection open, and the click comes once a check of A is under way. The two kinds alternate.
 Prints each run, the medians and the difference, in seconds; with --summary FILE it also writes
 the medians there as JSON.
 """
 
 import os
+import select
 import statistics
+import subprocess
 import sys
 import time
 import unittest
@@ -29,11 +32,22 @@ RESULTS = {"idle": [], "hang": []}
 
 class CloseToExit(harness.E2ETest):
     def close_and_time(self, client, kind):
+        # The pointer is on the button first; the time runs from the click to the process's end,
+        # seen on a pidfd, not to the end of the tool that clicks (which lingers some 85 ms).
+        client.move(CLOSE_BUTTON)
         time.sleep(0.3)
-        clicked = time.monotonic()
-        client.click(CLOSE_BUTTON)
+        ended = os.pidfd_open(client.proc.pid)
+        try:
+            clicked = time.monotonic()
+            clicker = subprocess.Popen(["xdotool", "click", "1"], env=client._xenv())
+            done = select.select([ended], [], [], 30)[0]
+            gone = time.monotonic()
+        finally:
+            os.close(ended)
+        clicker.wait(30)
         client.wait_exit(30)
-        RESULTS[kind].append(time.monotonic() - clicked)
+        self.assertTrue(done, "the client did not end within 30 s of the click")
+        RESULTS[kind].append(gone - clicked)
 
     def test_close_when_idle(self):
         client = self.start_client(start_url=A)
