@@ -6,8 +6,9 @@ Usage: tests/bench/close_to_exit.py <tolvex executable> [runs] [--summary FILE]
 
 Each run starts the demo service and the client on node A and waits for the page. The pointer is
 put on the close button first; the time runs from the start of the click to the process's end.
-Idle: the click comes once the page is shown and no check is under way. While a check hangs: node A holds every
-connection open, and the click comes once a check of A is under way. The two kinds alternate.
+Idle: the click comes once the page is shown and no check is under way. While a check hangs:
+node A holds every connection open, and the click comes once a check of A is under way. The two
+kinds alternate.
 Prints each run, the medians and the difference, in seconds; with --summary FILE it also writes
 the medians there as JSON.
 """
