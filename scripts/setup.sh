@@ -9,7 +9,7 @@ shift || true
 
 packages=(
   cmake ninja-build g++ clang pkg-config python3
-  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libqt6webengine6-data
+  qt6-base-dev qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin libqt6webengine6-data
   libcurl4-openssl-dev libminizip-dev zlib1g-dev libstb-dev rapidjson-dev libpugixml-dev
   libgtest-dev libgmock-dev libxcb1-dev libsqlite3-dev
   fonts-noto-cjk xvfb xauth xdotool x11-utils imagemagick openbox openssl ca-certificates iproute2 gdb

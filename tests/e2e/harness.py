@@ -147,13 +147,18 @@ class _ClientMessage(ctypes.Structure):
                 ("data", ctypes.c_long * 5)]
 
 
+class _StructureEvent(ctypes.Structure):
+    """CreateNotify, DestroyNotify, UnmapNotify and MapNotify alike up to their window."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
 class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("xclient", _ClientMessage), ("structure", _StructureEvent),
+                ("pad", ctypes.c_long * 24)]
 
 
-def send_delete_window(display_name, window):
-    """Sends the window what a window manager sends for its close: a WM_PROTOCOLS client message
-    holding WM_DELETE_WINDOW (ICCCM 4.2.8.1)."""
+def _x11():
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -161,11 +166,29 @@ def send_delete_window(display_name, window):
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(_XEvent)]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def _open_display(x11, display_name):
     display = x11.XOpenDisplay(display_name.encode())
     if not display:
         raise AssertionError("cannot open display %s" % display_name)
+    return display
+
+
+def send_delete_window(display_name, window):
+    """Sends the window what a window manager sends for its close: a WM_PROTOCOLS client message
+    holding WM_DELETE_WINDOW (ICCCM 4.2.8.1)."""
+    x11 = _x11()
+    display = _open_display(x11, display_name)
     try:
         event = _XEvent()
         event.xclient.type = 33  # ClientMessage
@@ -179,6 +202,34 @@ def send_delete_window(display_name, window):
         x11.XFlush(display)
     finally:
         x11.XCloseDisplay(display)
+
+
+class StructureLog:
+    """The top-level windows created, mapped, unmapped and destroyed on a display from the moment
+    this is made (the root window's structure events)."""
+
+    NAMES = {16: "created", 17: "destroyed", 18: "unmapped", 19: "mapped"}
+
+    def __init__(self, display_name):
+        self.x11 = _x11()
+        self.display = _open_display(self.x11, display_name)
+        self.x11.XSelectInput(self.display, self.x11.XDefaultRootWindow(self.display),
+                              1 << 19)  # SubstructureNotifyMask
+        self.x11.XSync(self.display, False)
+        self.seen = []
+
+    def events(self):
+        """Every (event, window) so far, in order."""
+        event = _XEvent()
+        while self.x11.XPending(self.display):
+            self.x11.XNextEvent(self.display, ctypes.byref(event))
+            name = self.NAMES.get(event.structure.type)
+            if name:
+                self.seen.append((name, event.structure.window))
+        return self.seen
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
 
 
 class Display:

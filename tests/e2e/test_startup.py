@@ -2,9 +2,10 @@
 
 import os
 import re
+import time
 import unittest
 
-from harness import E2ETest, NODE_A, descendants, wait_for
+from harness import E2ETest, NODE_A, StructureLog, descendants, wait_for
 
 
 def child_executables(pid):
@@ -21,6 +22,24 @@ class StartupTest(E2ETest):
         exe = os.path.realpath(client.exe)
         self.assertTrue(helpers)
         self.assertEqual(set(helpers), {exe}, helpers)
+
+
+class WindowStructureTest(E2ETest):
+    def test_no_window_is_made_anew_while_the_first_page_comes_up(self):
+        # A window that is unmapped and made again under the user's eyes flashes, and a click
+        # into it at that moment is lost.
+        log = StructureLog(self.display.name)
+        self.addCleanup(log.close)
+        client = self.start_client()
+        client.wait_page(lambda p: p["url"].startswith("http://127.0.0.1:%d/" % NODE_A)
+                         and p["title"] == "Tolvex Demo Home", what="first page on node A")
+        main = client.main_window()
+        time.sleep(1)
+        events = log.events()
+        mapped = {w for e, w in events if e == "mapped"}
+        self.assertIn(int(main[0]), mapped, events)
+        self.assertEqual([(e, w) for e, w in events if e in ("unmapped", "destroyed") and w in mapped],
+                         [], events)
 
 
 class DisplayConnectionTest(E2ETest):

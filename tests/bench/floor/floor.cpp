@@ -1,7 +1,8 @@
 // The engine's floor: a bare QApplication with N QWebEngineViews (tabs of one window) on a page.
 // Usage: floor <url> [views] [dwell-ms]
 // It starts the engine as the client does: the client's Chromium switches (its application
-// object's and those its engine layer adds for its settings), a disk profile under
+// object's and those its engine layer adds for its settings; without GPU compositing its views
+// show the pages without GL, as the client's do), a disk profile under
 // $TMPDIR/Browser with the client's language and cookie schemes (cookies for http and https
 // origins only: the engine asks the filter on its main thread), pages that may load the PDF
 // viewer, and a window of the screen's available area, as the client's maximised window. The
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
           "--disable-gpu-compositing --no-sandbox --lang=zh-CN --disable-logging --log-level=3");
   QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   QLocale::setDefault(QLocale(QStringLiteral("zh-CN")));
+  // Without GPU compositing the client's engine layer shows the pages without GL.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   const QUrl url(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("about:blank"));

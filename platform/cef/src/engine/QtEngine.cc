@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -144,6 +145,11 @@ class QtEngine : public Engine {
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     if (startup.no_sandbox) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without GPU compositing the engine draws its frames in software; the views then show
+    // them without GL as well, as a window painted in software would.
+    if (std::find(startup.switches.begin(), startup.switches.end(), "--disable-gpu-compositing") !=
+        startup.switches.end())
+      QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (startup.logging_disabled) QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
     locale_ = startup.locale;
     if (!locale_.empty()) QLocale::setDefault(QLocale(ToQString(locale_)));
