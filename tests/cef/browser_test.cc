@@ -46,6 +46,8 @@ class Client : public CefClient,
 
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
     browsers.push_back(browser);
+    const HWND hwnd = browser->GetHost()->GetWindowHandle();
+    shown_when_created.push_back((GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0);
     Log(browser, "created");
   }
   bool DoClose(CefRefPtr<CefBrowser> browser) override {
@@ -110,6 +112,7 @@ class Client : public CefClient,
 
   std::vector<std::string> events;
   std::vector<CefRefPtr<CefBrowser>> browsers;
+  std::vector<bool> shown_when_created;
   bool do_close_result = false;
   bool all_on_main_thread = true;
 
@@ -189,6 +192,8 @@ TEST_F(FakeBrowsers, CreationIsAsynchronousWithIdsInCreationOrder) {
   EXPECT_EQ(rc.right - rc.left, 50);
   EXPECT_EQ(rc.bottom - rc.top, 40);
   EXPECT_FALSE(client_->browsers[0]->IsSame(client_->browsers[1]));
+  EXPECT_EQ(client_->shown_when_created, std::vector<bool>(3, true))
+      << "a visible browser window is shown by the time the program hears of it";
   // The start URLs were loaded; an empty one loads nothing.
   const int first = client_->browsers[0]->GetIdentifier();
   EXPECT_EQ(cef_testing::FakePageOf(first)->loads, std::vector<std::string>{"http://a.test/"});

@@ -132,9 +132,12 @@ CefRefPtr<BrowserImpl> BrowserImpl::Create(const CefWindowInfo& info, CefRefPtr<
 
   RegisterWindowClass();
   const std::wstring name = info.window_name.ToWString();
-  HWND hwnd = CreateWindowExW(info.ex_style, kWindowClass, name.c_str(), info.style, info.x, info.y,
-                              info.width, info.height, info.parent_window, info.menu,
-                              GetModuleHandleW(nullptr), nullptr);
+  // A visible window is shown once the load has started: showing a child asks the display for
+  // the pointer, which waits while the display is still drawing the frame window's first paint.
+  const bool visible = (info.style & WS_VISIBLE) != 0;
+  HWND hwnd = CreateWindowExW(info.ex_style, kWindowClass, name.c_str(), info.style & ~WS_VISIBLE,
+                              info.x, info.y, info.width, info.height, info.parent_window,
+                              info.menu, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
 
   CefRefPtr<BrowserImpl> browser = new BrowserImpl(g_next_id++, client, context, storage);
@@ -157,6 +160,7 @@ CefRefPtr<BrowserImpl> BrowserImpl::Create(const CefWindowInfo& info, CefRefPtr<
   // renderer start run alongside that work; the engine reports the load in later tasks, after
   // OnAfterCreated.
   if (!url.empty()) browser->page_->Load(url);
+  if (visible) ShowWindow(hwnd, SW_SHOW);
   if (QWidget* view = browser->page_->View()) winqt::SetContentWidget(hwnd, view);
   LiveBrowsers().push_back(browser);
 
