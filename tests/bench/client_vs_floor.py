@@ -8,7 +8,8 @@ started as the client starts the engine (same switches, a disk profile, the scre
 area), whose tabs open one after another and hide when not current, as the client's do. Each
 tab, in both, stays in front for DWELL seconds after its page has loaded before the next opens,
 so that every tab has drawn its page before it goes to the background.
-Runs alternate client, floor, client, floor ... on one Xvfb display and one demo service.
+Runs alternate client, floor, client, floor ... on one Xvfb display and one demo service, after
+one start of each that is not counted (cold libraries).
 Start-up, from launch: the page's request in the demo service's log ("first request"), the page
 in the engine's DevTools listing with its title, polled every 20 ms ("first page"), and the
 page's last resource fetched (the last request of the start, node checks left out: "start-up").
@@ -17,9 +18,11 @@ first run of each program, once its page has settled, finds the heading on the s
 its pixels; the later runs watch that part of the screen from the launch (tolvex_screen_wait,
 built beside the floor) until it shows them.
 Memory: proportional set size summed over every process (smaps_rollup), 5 s after one page, then
-after five tabs (views). Prints each run, the medians and the ratios client / floor, and for
-start-up the quartiles of the ratios of the runs made one right after the other (the spread);
-with --summary FILE it also writes these there as JSON.
+after five tabs (views). Each round also starts each program SHORT_STARTS more times for
+start-up alone (ended SHORT_SETTLE s after the page is listed), so that the start-up medians
+rest on more starts than the memory runs take. Prints each run, the medians and the ratios
+client / floor, and for start-up the quartiles of the ratios of the runs made one right after
+the other (the spread); with --summary FILE it also writes these there as JSON.
 """
 
 import os
@@ -41,6 +44,8 @@ A = "http://127.0.0.1:%d/" % NODE_A
 TITLE = "Tolvex Demo Home"
 SETTLE = 5.0
 DWELL = 1.0
+SHORT_STARTS = 2
+SHORT_SETTLE = 1.5
 
 
 def pss_mib(pid):
@@ -113,7 +118,7 @@ class Screen:
         return float(out[0]) - launched if watcher.returncode == 0 and out else None
 
 
-def run_floor(floor, folder, display, service, views, screen):
+def run_floor(floor, folder, display, service, views, screen, settle=SETTLE, memory=True):
     devtools = free_port()
     env = dict(os.environ)
     env.update(display.env())
@@ -134,11 +139,12 @@ def run_floor(floor, folder, display, service, views, screen):
         wait_for(lambda: len([p for p in pages(devtools) if p["title"] == TITLE]) >= views, 30,
                  what="floor views")
         requested = wait_for(lambda: first_request_after(service, launched), 5) - launched
-        time.sleep(SETTLE)
+        time.sleep(settle)
         last = last_resource_after(service, launched) - launched if views == 1 else shown
         if views == 1:
             screen.settled("floor")
-        return shown, requested, pss_mib(proc.pid), last, Screen.seen(watcher, launched)
+        return shown, requested, pss_mib(proc.pid) if memory else None, last, \
+            Screen.seen(watcher, launched)
     finally:
         os.killpg(proc.pid, 9)
         proc.wait(10)
@@ -146,10 +152,10 @@ def run_floor(floor, folder, display, service, views, screen):
             watcher.kill()
 
 
-def run_client(folder, display, service, views, screen):
+def run_client(folder, display, service, views, screen, settle=SETTLE, memory=True):
     watcher = screen.watch("client") if views == 1 else None
-    launched = time.time()
     client = harness.Client(folder, display, start_url=A)
+    launched = client.launched
     client.display_name = display.name
     try:
         wait_for(lambda: [p for p in client.pages() if p["url"] == A and p["title"] == TITLE], 30,
@@ -157,9 +163,9 @@ def run_client(folder, display, service, views, screen):
         shown = time.time() - launched
         requested = wait_for(lambda: first_request_after(service, launched), 5) - launched
         if views == 1:
-            time.sleep(SETTLE)
+            time.sleep(settle)
             screen.settled("client")
-            return shown, requested, pss_mib(client.proc.pid), \
+            return shown, requested, pss_mib(client.proc.pid) if memory else None, \
                 last_resource_after(service, launched) - launched, Screen.seen(watcher, launched)
         for k in range(1, views):
             time.sleep(DWELL)
@@ -187,23 +193,36 @@ def main():
     screen = Screen(os.path.join(os.path.dirname(floor), "tolvex_screen_wait"), display, root)
     results = {(kind, views): [] for kind in ("client", "floor") for views in (1, 5)}
     try:
+        # One start of each first, not counted: the first start after a build or an idle spell
+        # finds the engine's libraries cold, and would fall on whichever program goes first.
+        for kind in ("client", "floor"):
+            folder = os.path.join(root, "%s-warm-up" % kind)
+            os.makedirs(folder)
+            if kind == "client":
+                run_client(folder, display, service, 1, screen, SHORT_SETTLE, False)
+            else:
+                run_floor(floor, folder, display, service, 1, screen, SHORT_SETTLE, False)
+        pair = 0
         for i in range(runs):
-            for views in (1, 5):
+            for n, (views, memory) in enumerate([(1, False)] * SHORT_STARTS + [(1, True), (5, True)]):
                 # Alternate which one goes first, so that neither always follows the other.
-                kinds = ("client", "floor") if i % 2 == 0 else ("floor", "client")
+                kinds = ("client", "floor") if pair % 2 == 0 else ("floor", "client")
+                pair += 1
+                settle = SETTLE if memory else SHORT_SETTLE
                 for kind in kinds:
-                    folder = os.path.join(root, "%s-%d-%d" % (kind, views, i))
+                    folder = os.path.join(root, "%s-%d-%d-%d" % (kind, views, i, n))
                     os.makedirs(folder)
                     time.sleep(0.5)
                     if kind == "client":
-                        r = run_client(folder, display, service, views, screen)
+                        r = run_client(folder, display, service, views, screen, settle, memory)
                     else:
-                        r = run_floor(floor, folder, display, service, views, screen)
+                        r = run_floor(floor, folder, display, service, views, screen, settle, memory)
                     results[(kind, views)].append(r)
                     print("run %d %-6s %d view(s): first request %.3f s, first page %.3f s, "
-                          "start-up %.3f s, %sPSS %.0f MiB"
+                          "start-up %.3f s%s%s"
                           % (i + 1, kind, views, r[1], r[0], r[3],
-                             "on screen %.3f s, " % r[4] if r[4] is not None else "", r[2]),
+                             ", on screen %.3f s" % r[4] if r[4] is not None else "",
+                             ", PSS %.0f MiB" % r[2] if r[2] is not None else ""),
                           flush=True)
     finally:
         service.close()
@@ -235,7 +254,8 @@ def main():
         figures["pss_%d" % views] = {"client": c, "floor": f, "ratio": c / f}
         print("%-26s client %.0f MiB   floor %.0f MiB   ratio %.3f"
               % ("PSS with %d tab(s)" % views, c, f, c / f))
-    print("(medians over %d alternating runs)" % runs)
+    print("(medians over %d alternating rounds: start-up over %d starts of each, memory over %d)"
+          % (runs, runs * (SHORT_STARTS + 1), runs))
     write_summary(summary, figures)
 
 

@@ -374,6 +374,7 @@ class Client:
         environment.update(env or {})
         self.stdout_path = os.path.join(folder, "client.out")
         self.stdout = open(self.stdout_path, "w")
+        self.launched = time.time()
         self.proc = subprocess.Popen([self.exe] + list(args), cwd=folder, env=environment,
                                      stdout=self.stdout, stderr=subprocess.STDOUT,
                                      start_new_session=True)
