@@ -202,12 +202,11 @@ def main():
                 run_client(folder, display, service, 1, screen, SHORT_SETTLE, False)
             else:
                 run_floor(floor, folder, display, service, 1, screen, SHORT_SETTLE, False)
-        pair = 0
         for i in range(runs):
             for n, (views, memory) in enumerate([(1, False)] * SHORT_STARTS + [(1, True), (5, True)]):
-                # Alternate which one goes first, so that neither always follows the other.
-                kinds = ("client", "floor") if pair % 2 == 0 else ("floor", "client")
-                pair += 1
+                # Alternate which one goes first, from pair to pair and from round to round, so
+                # that neither always follows the other.
+                kinds = ("client", "floor") if (i + n) % 2 == 0 else ("floor", "client")
                 settle = SETTLE if memory else SHORT_SETTLE
                 for kind in kinds:
                     folder = os.path.join(root, "%s-%d-%d-%d" % (kind, views, i, n))
