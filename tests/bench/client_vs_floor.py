@@ -20,9 +20,11 @@ built beside the floor) until it shows them.
 Memory: proportional set size summed over every process (smaps_rollup), 5 s after one page, then
 after five tabs (views). Each round also starts each program SHORT_STARTS more times for
 start-up alone (ended SHORT_SETTLE s after the page is listed), so that the start-up medians
-rest on more starts than the memory runs take. Prints each run, the medians and the ratios
-client / floor, and for start-up the quartiles of the ratios of the runs made one right after
-the other (the spread); with --summary FILE it also writes these there as JSON.
+rest on more starts than the memory runs take. Prints each run, the medians of each program,
+and the ratio client / floor as the median of the ratios of the runs made one right after the
+other (the machine's speed drifts over a set, and a median of each program's own runs can fall
+between a fast and a slow spell), for start-up with their quartiles (the spread); with
+--summary FILE it also writes these there as JSON.
 """
 
 import os
@@ -230,30 +232,36 @@ def main():
     def median(kind, views, index):
         return statistics.median(r[index] for r in results[(kind, views)] if r[index] is not None)
 
+    def paired(views, index):
+        """The ratios of the runs made one right after the other, sorted."""
+        return sorted(a[index] / b[index]
+                      for a, b in zip(results[("client", views)], results[("floor", views)])
+                      if a[index] is not None and b[index] is not None)
+
     figures = {}
     print()
     for index, key, what in ((1, "first_request", "first request"), (0, "first_page", "first page"),
                              (3, "startup", "start-up (last resource)"),
                              (4, "on_screen", "page on screen")):
-        # The ratios of the runs made one right after the other show the spread of the ratio.
-        pairs = sorted(a[index] / b[index]
-                       for a, b in zip(results[("client", 1)], results[("floor", 1)])
-                       if a[index] is not None and b[index] is not None)
+        pairs = paired(1, index)
         if not pairs:
             print("%-26s not measured" % what)
             continue
         c, f = median("client", 1, index), median("floor", 1, index)
         low, high = (statistics.quantiles(pairs, n=4, method="inclusive")[0::2] if len(pairs) > 1
                      else (pairs[0], pairs[0]))
-        figures[key] = {"client": c, "floor": f, "ratio": c / f, "pair_quartiles": [low, high]}
+        ratio = statistics.median(pairs)
+        figures[key] = {"client": c, "floor": f, "ratio": ratio, "pair_quartiles": [low, high]}
         print("%-26s client %.3f s   floor %.3f s   ratio %.3f   (runs side by side: %.2f-%.2f)"
-              % (what, c, f, c / f, low, high))
+              % (what, c, f, ratio, low, high))
     for views in (1, 5):
         c, f = median("client", views, 2), median("floor", views, 2)
-        figures["pss_%d" % views] = {"client": c, "floor": f, "ratio": c / f}
+        ratio = statistics.median(paired(views, 2))
+        figures["pss_%d" % views] = {"client": c, "floor": f, "ratio": ratio}
         print("%-26s client %.0f MiB   floor %.0f MiB   ratio %.3f"
-              % ("PSS with %d tab(s)" % views, c, f, c / f))
-    print("(medians over %d alternating rounds: start-up over %d starts of each, memory over %d)"
+              % ("PSS with %d tab(s)" % views, c, f, ratio))
+    print("(medians over %d alternating rounds: start-up over %d starts of each, memory over %d; "
+          "ratio: the median of the ratios of the runs side by side)"
           % (runs, runs * (SHORT_STARTS + 1), runs))
     write_summary(summary, figures)
 
