@@ -194,16 +194,18 @@ def main():
     service = harness.DemoService(root)
     screen = Screen(os.path.join(os.path.dirname(floor), "tolvex_screen_wait"), display, root)
     results = {(kind, views): [] for kind in ("client", "floor") for views in (1, 5)}
+
+    def start(kind, folder, views, settle, memory):
+        os.makedirs(folder)
+        if kind == "client":
+            return run_client(folder, display, service, views, screen, settle, memory)
+        return run_floor(floor, folder, display, service, views, screen, settle, memory)
+
     try:
         # One start of each first, not counted: the first start after a build or an idle spell
         # finds the engine's libraries cold, and would fall on whichever program goes first.
         for kind in ("client", "floor"):
-            folder = os.path.join(root, "%s-warm-up" % kind)
-            os.makedirs(folder)
-            if kind == "client":
-                run_client(folder, display, service, 1, screen, SHORT_SETTLE, False)
-            else:
-                run_floor(floor, folder, display, service, 1, screen, SHORT_SETTLE, False)
+            start(kind, os.path.join(root, "%s-warm-up" % kind), 1, SHORT_SETTLE, False)
         for i in range(runs):
             for n, (views, memory) in enumerate([(1, False)] * SHORT_STARTS + [(1, True), (5, True)]):
                 # Alternate which one goes first, from pair to pair and from round to round, so
@@ -211,13 +213,9 @@ def main():
                 kinds = ("client", "floor") if (i + n) % 2 == 0 else ("floor", "client")
                 settle = SETTLE if memory else SHORT_SETTLE
                 for kind in kinds:
-                    folder = os.path.join(root, "%s-%d-%d-%d" % (kind, views, i, n))
-                    os.makedirs(folder)
                     time.sleep(0.5)
-                    if kind == "client":
-                        r = run_client(folder, display, service, views, screen, settle, memory)
-                    else:
-                        r = run_floor(floor, folder, display, service, views, screen, settle, memory)
+                    r = start(kind, os.path.join(root, "%s-%d-%d-%d" % (kind, views, i, n)),
+                              views, settle, memory)
                     results[(kind, views)].append(r)
                     print("run %d %-6s %d view(s): first request %.3f s, first page %.3f s, "
                           "start-up %.3f s%s%s"
