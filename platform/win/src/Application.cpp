@@ -6,6 +6,8 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QThreadPool>
 #include <QThread>
 #include <atomic>
 #include <cstdio>
@@ -162,6 +164,18 @@ xcb_connection_t* RequireDisplay() {
   std::exit(1);
 }
 
+// The first window's show starts the desktop's accessibility bridge, which waits for the
+// session bus. Without a bus, libdbus tries to launch one: it forks the process, by then large
+// with the engine's, and searches PATH for the launcher, while the window waits. The
+// connection is made on a pool thread as soon as the application exists, the process still
+// small; the show then finds it made (or refused). The pool is waited for when the
+// application ends.
+void ConnectSessionBusSoon() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return;
+  QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+}
+
 }  // namespace
 
 QApplication* EnsureApplication() {
@@ -173,6 +187,7 @@ QApplication* EnsureApplication() {
     xcb_connection_t* probe = RequireDisplay();
     g_app = new QApplication(Argc(), Argv());
     if (probe) xcb_disconnect(probe);
+    ConnectSessionBusSoon();
     // Windows programs end their loop themselves, not when a window closes.
     g_app->setQuitOnLastWindowClosed(false);
     MainThreadQueue::Get().Attach();
