@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QThreadPool>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
