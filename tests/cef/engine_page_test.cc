@@ -271,20 +271,25 @@ TEST_F(EnginePages, KeysAreOfferedToTheClientBeforeThePage) {
             std::vector<std::string>({"space:0:0", "space:2:0", "space:0:1", "space:3:1", "space:2:1"}));
 }
 
+// One request at a time: the engine answers a refusal with the quota held,
+// which for two requests in flight depends on which it stores first.
 TEST_F(EnginePages, StorageQuotaRequestsAreAnsweredByTheClient) {
   server_.Add("/quota", "<title>Quota</title>");
   auto browser = Open(server_.Url("/quota"), "Quota");
   ASSERT_TRUE(browser);
-  const char* ask =
-      "window.answers=[];"
-      "for (const n of [20971520, 20971521]) navigator.webkitPersistentStorage.requestQuota(n,"
-      " g => window.answers.push(n + ':' + g), e => window.answers.push(n + ':refused')); 1";
-  Evaluate(browser, ask);
-  ASSERT_TRUE(enginetest::RunUntil(
-      [&] { return Evaluate(browser, "window.answers.length") == "2"; }));
-  EXPECT_EQ(client_->calls, std::vector<std::string>({"quota:20971520", "quota:20971521"}));
-  EXPECT_EQ(Evaluate(browser, "window.answers.sort().join(' ')"),
-            "20971520:20971520 20971521:0");
+  Evaluate(browser, "window.answers=[]; 1");
+  size_t answered = 0;
+  for (const char* size : {"20971521", "20971520"}) {
+    Evaluate(browser, QString("navigator.webkitPersistentStorage.requestQuota(%1,"
+                              " g => window.answers.push('%1:' + g),"
+                              " e => window.answers.push('%1:refused')); 1")
+                          .arg(size));
+    const std::string count = std::to_string(++answered);
+    ASSERT_TRUE(enginetest::RunUntil(
+        [&] { return Evaluate(browser, "window.answers.length") == count; }));
+  }
+  EXPECT_EQ(client_->calls, std::vector<std::string>({"quota:20971521", "quota:20971520"}));
+  EXPECT_EQ(Evaluate(browser, "window.answers.join(' ')"), "20971521:0 20971520:20971520");
 }
 
 TEST_F(EnginePages, DownloadsCompleteInTheChosenFolderOrEndWithACancelledDialog) {
