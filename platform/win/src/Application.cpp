@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QThread>
-#include <QThreadPool>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -166,14 +165,14 @@ xcb_connection_t* RequireDisplay() {
 
 // The first window's show starts the desktop's accessibility bridge, which waits for the
 // session bus. Without a bus, libdbus tries to launch one: it forks the process, by then large
-// with the engine's, and searches PATH for the launcher, while the window waits. The
-// connection is made on a pool thread as soon as the application exists, the process still
-// small; the show then finds it made (or refused). The pool is waited for when the
-// application ends.
-void ConnectSessionBusSoon() {
+// with the engine's, and searches PATH for the launcher, while the window waits. The bus is
+// looked up as soon as the application exists, the process still small; the show then finds
+// the connection made (or refused). The lookup reads the environment, so it is done here, on
+// the caller's thread, before the engine's start sets its variables.
+void LookUpSessionBus() {
   const QString platform = QGuiApplication::platformName();
   if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return;
-  QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+  QDBusConnection::sessionBus();
 }
 
 }  // namespace
@@ -187,7 +186,7 @@ QApplication* EnsureApplication() {
     xcb_connection_t* probe = RequireDisplay();
     g_app = new QApplication(Argc(), Argv());
     if (probe) xcb_disconnect(probe);
-    ConnectSessionBusSoon();
+    LookUpSessionBus();
     // Windows programs end their loop themselves, not when a window closes.
     g_app->setQuitOnLastWindowClosed(false);
     MainThreadQueue::Get().Attach();
