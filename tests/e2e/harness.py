@@ -372,8 +372,9 @@ class Client:
         })
         environment.pop("QT_QPA_PLATFORM", None)
         environment.update(env or {})
-        self.stdout_path = os.path.join(folder, "client.out")
-        self.stdout = open(self.stdout_path, "w")
+        # Clients started one after another in a folder each keep their own output.
+        fd, self.stdout_path = tempfile.mkstemp(prefix="client-", suffix=".out", dir=folder)
+        self.stdout = os.fdopen(fd, "w")
         self.launched = time.time()
         self.proc = subprocess.Popen([self.exe] + list(args), cwd=folder, env=environment,
                                      stdout=self.stdout, stderr=subprocess.STDOUT,
@@ -401,8 +402,10 @@ class Client:
         try:
             return wait_for(lambda: [p for p in self.pages() if predicate(p)], timeout, what=what)
         except AssertionError as e:
-            if not report or self.proc.poll() is not None:
+            if not report:
                 raise
+            if self.proc.poll() is not None:
+                raise AssertionError("%s; the client ended with %s" % (e, self.proc.returncode)) from None
             raise AssertionError("%s\n%s" % (e, self.stacks())) from None
 
     def page(self, predicate, timeout=30, what="page"):
@@ -584,7 +587,7 @@ class E2ETest(unittest.TestCase):
                                 for t, _ in result.failures + result.errors)
         if failed or os.environ.get("TOLVEX_E2E_KEEP"):
             for client in self.clients:
-                sys.stderr.write("--- client output (%s) ---\n%s\n" % (client.folder, client.output()[-4000:]))
+                sys.stderr.write("--- client output (%s) ---\n%s\n" % (client.stdout_path, client.output()[-4000:]))
         else:
             shutil.rmtree(self.folder, ignore_errors=True)
 
