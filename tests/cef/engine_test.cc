@@ -230,6 +230,33 @@ TEST_F(EngineBrowsers, TwoBrowsersInOneWindowReportInEngineOrder) {
   EXPECT_TRUE(client_->all_on_main_thread);
 }
 
+// Showing a child window asks the display where the pointer is, and during start-up the answer
+// waits for the display to finish drawing the frame window's first paint: a browser's window is
+// shown once, with its view already in it, rather than shown and then given a view to show.
+TEST_F(EngineBrowsers, BrowserWindowIsShownWithItsViewInIt) {
+  struct ShowWatch : QObject {
+    QWidget* parent = nullptr;
+    std::vector<bool> with_view;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (e->type() == QEvent::Show && w && w->parentWidget() == parent)
+        with_view.push_back(w->findChild<QWebEngineView*>() != nullptr);
+      return false;
+    }
+  } watch;
+  watch.parent = winqt::WidgetFromHwnd(parent_);
+  ASSERT_TRUE(watch.parent);
+  qApp->installEventFilter(&watch);
+  server_.Add("/a", "<html><head><title>Alpha</title></head><body>a</body></html>");
+  Create(server_.Url("/a"), CefRect(0, 0, 400, 300));
+  const bool loaded = enginetest::RunUntil([this] {
+    return client_->browsers.size() == 1 && Loaded(client_->browsers[0]->GetIdentifier(), "Alpha");
+  });
+  qApp->removeEventFilter(&watch);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(watch.with_view, std::vector<bool>{true});
+}
+
 TEST_F(EngineBrowsers, RefusingBeforeUnloadKeepsThePageOpen) {
   server_.Add("/stay",
               "<html><head><title>Stay</title><script>window.onbeforeunload = function(e) {"

@@ -132,8 +132,10 @@ CefRefPtr<BrowserImpl> BrowserImpl::Create(const CefWindowInfo& info, CefRefPtr<
 
   RegisterWindowClass();
   const std::wstring name = info.window_name.ToWString();
-  // A visible window is shown once the load has started: showing a child asks the display for
-  // the pointer, which waits while the display is still drawing the frame window's first paint.
+  // A visible window is shown once the load has started, with its view already in it: showing
+  // a child asks the display for the pointer (once for the window, once more for a view put into
+  // it when shown), and the answer waits while the display is still drawing the frame window's
+  // first paint.
   const bool visible = (info.style & WS_VISIBLE) != 0;
   HWND hwnd = CreateWindowExW(info.ex_style, kWindowClass, name.c_str(), info.style & ~WS_VISIBLE,
                               info.x, info.y, info.width, info.height, info.parent_window,
@@ -160,8 +162,8 @@ CefRefPtr<BrowserImpl> BrowserImpl::Create(const CefWindowInfo& info, CefRefPtr<
   // renderer start run alongside that work; the engine reports the load in later tasks, after
   // OnAfterCreated.
   if (!url.empty()) browser->page_->Load(url);
-  if (visible) ShowWindow(hwnd, SW_SHOW);
   if (QWidget* view = browser->page_->View()) winqt::SetContentWidget(hwnd, view);
+  if (visible) ShowWindow(hwnd, SW_SHOW);
   LiveBrowsers().push_back(browser);
 
   if (client) {
