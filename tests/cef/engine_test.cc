@@ -238,9 +238,9 @@ TEST_F(EngineBrowsers, BrowserWindowIsShownWithItsViewInIt) {
     QWidget* parent = nullptr;
     std::vector<bool> with_view;
     bool eventFilter(QObject* o, QEvent* e) override {
-      auto* w = qobject_cast<QWidget*>(o);
-      if (e->type() == QEvent::Show && w && w->parentWidget() == parent)
-        with_view.push_back(w->findChild<QWebEngineView*>() != nullptr);
+      if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+      auto* w = static_cast<QWidget*>(o);
+      if (w->parentWidget() == parent) with_view.push_back(w->findChild<QWebEngineView*>() != nullptr);
       return false;
     }
   } watch;
