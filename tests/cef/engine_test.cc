@@ -21,6 +21,9 @@
 #include <QApplication>
 #include <algorithm>
 #include <QWebEngineView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 
 namespace {
 
@@ -255,6 +258,28 @@ TEST_F(EngineBrowsers, BrowserWindowIsShownWithItsViewInIt) {
   qApp->removeEventFilter(&watch);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(watch.with_view, std::vector<bool>{true});
+}
+
+// A closed browser's view is deleted later than its page's engine side; events that reach the
+// view in between find no one to tell rather than the ended page.
+TEST_F(EngineBrowsers, ViewThatOutlivesItsPageTellsNoOne) {
+  server_.Add("/gone", "<html><head><title>Gone</title></head><body>gone</body></html>");
+  Create(server_.Url("/gone"), CefRect(0, 0, 400, 300));
+  ASSERT_TRUE(enginetest::RunUntil([this] {
+    return client_->browsers.size() == 1 && Loaded(client_->browsers[0]->GetIdentifier(), "Gone");
+  }));
+  HWND own = client_->browsers[0]->GetHost()->GetWindowHandle();
+  auto* view = winqt::WidgetFromHwnd(own)->findChild<QWebEngineView*>();
+  ASSERT_TRUE(view && view->focusProxy());
+  QPointer<QWidget> proxy = view->focusProxy();
+  DestroyWindow(own);
+  ASSERT_TRUE(proxy) << "the view goes in a later task";
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QCoreApplication::sendEvent(proxy, &key);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(proxy, &press);
+  EXPECT_FALSE(IsWindow(own));
 }
 
 TEST_F(EngineBrowsers, RefusingBeforeUnloadKeepsThePageOpen) {

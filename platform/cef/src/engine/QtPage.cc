@@ -37,13 +37,19 @@
 namespace cefimpl {
 namespace {
 
+// Where a page's view and engine page look once their page has ended: they are deleted in a
+// later task and can still receive events until then.
+PageEvents* const kNoEvents = nullptr;
+
 // The page's own dialogs (alert, confirm, prompt, leave-page): shown over its
 // window but modal to nothing, so that a page that loops on them never traps
 // the client; the tab and the window still close, and that ends them.
 class WebPage : public QWebEnginePage {
  public:
-  WebPage(QWebEngineProfile* profile, QObject* parent, PageEvents** events)
+  WebPage(QWebEngineProfile* profile, QObject* parent, PageEvents* const* events)
       : QWebEnginePage(profile, parent), events_(events) {}
+
+  void Forget() { events_ = &kNoEvents; }
 
   bool InDialog() const { return running_ > 0; }
 
@@ -139,7 +145,7 @@ class WebPage : public QWebEnginePage {
     return ok;
   }
 
-  PageEvents** events_;
+  PageEvents* const* events_;
   std::vector<QPointer<QDialog>> open_;
   int running_ = 0;
   bool dialogs_ended_ = false;
@@ -181,7 +187,9 @@ int Disposition(QWebEngineNewWindowRequest::DestinationType d) {
 // menu goes to the layer.
 class WebView : public QWebEngineView {
  public:
-  explicit WebView(PageEvents** events) : events_(events) {}
+  explicit WebView(PageEvents* const* events) : events_(events) {}
+
+  void Forget() { events_ = &kNoEvents; }
 
   // The user's last input was a middle click or held Ctrl, Shift or Meta.
   bool modified_input() const { return modified_input_; }
@@ -343,7 +351,7 @@ class WebView : public QWebEngineView {
     return (*events_)->OnDragEnter(mask, info);
   }
 
-  PageEvents** events_;
+  PageEvents* const* events_;
   QPointer<QWidget> hooked_;
   bool modified_input_ = false;
   bool drag_refused_ = false;
@@ -520,11 +528,13 @@ class QtPage : public EnginePage {
     for (auto it = Pages().begin(); it != Pages().end();)
       it = it->second == this ? Pages().erase(it) : std::next(it);
     if (page_) {
+      page_->Forget();
       QObject::disconnect(page_, nullptr, nullptr, nullptr);
       page_->EndDialogs();
       page_->triggerAction(QWebEnginePage::Stop);
     }
     if (view_) {
+      view_->Forget();
       view_->hide();
       view_->setParent(nullptr);
       QPointer<WebView> view = view_;
